@@ -1,0 +1,58 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace sb {
+
+std::string CommandLine::Usage() {
+    return "usage: stillblade [options]\n"
+           "\n"
+           "  --headless        run without a window on a fixed 1/60 s frame clock\n"
+           "  --frames N        stop after N frames\n"
+           "  --save-dir DIR    keep the save file in DIR instead of the default folder\n"
+           "  --assets DIR      load the game's data from DIR instead of the built-in assets\n"
+           "  --help            show this list\n";
+}
+
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            cl.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--frames") {
+            const std::string* v = value("a number of frames");
+            if (!v) return std::nullopt;
+            long long n = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size() || n < 0) {
+                error = "--frames needs a whole number of frames, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.frames = n;
+        } else if (a == "--save-dir") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.saveDir = *v;
+        } else if (a == "--assets") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.assetsDir = *v;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return cl;
+}
+
+} // namespace sb

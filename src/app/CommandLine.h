@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::optional<long long> frames; // stop after this many frames
+    std::filesystem::path saveDir;   // empty: the default save folder
+    std::filesystem::path assetsDir; // empty: the built-in assets
+
+    // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static std::string Usage();
+};
+
+} // namespace sb

@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/Object.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+class Entity;
+class Transform;
+class Fields;
+class Collider;
+struct Collision;
+
+// Base of all behaviour. The engine calls the hooks below at fixed moments of an entity's life
+// and of every frame (see docs/architecture.md for the order). Per-frame hooks reach a component
+// only while it is enabled and its entity is active in hierarchy.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    Entity& GetEntity() const { return *entity_; }
+    Transform& GetTransform() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    // The name this component's type is registered under; data files use it as "type".
+    virtual std::string_view TypeName() const;
+    // Declares the authored fields once; drives loading, cloning and the inspector.
+    virtual void Reflect(Fields&) {}
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+
+    // Runs the routine until its first wait, then resumes it at the moments it waits for. It is
+    // stopped when this component is disabled or destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    virtual void OnCollision(const Collision&) {}
+    virtual void OnTrigger(Collider&) {}
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    virtual void OnStart() {}
+    // The base versions of the three per-frame hooks take the component off that hook's list the
+    // first time they run, so components that do not override a hook cost nothing per frame.
+    virtual void OnUpdate();
+    virtual void OnPhysicsStep();
+    virtual void OnLateUpdate();
+    virtual void OnDestroy() {}
+    // Called by the asset tools after a template's authored fields are loaded from its file, the
+    // engine's counterpart of an edit made in an editor. Never called for instances.
+    virtual void OnEdited() {}
+
+private:
+    friend class Entity;
+    friend class Engine;
+    friend class Assets;
+    friend class FileLoader;
+
+    Entity* entity_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;    // OnCreate ran
+    bool activated_ = false;  // OnActivate ran and OnDeactivate has not since
+    bool started_ = false;    // OnStart ran
+    bool destroyed_ = false;  // OnDestroy ran or is pending
+    uint8_t hookMask_ = 0xFF; // which per-frame hooks this type turned out to override
+    int32_t listIndex_[3] = {-1, -1, -1};
+    int32_t startIndex_ = -1;
+};
+
+} // namespace sb

@@ -1,0 +1,170 @@
+#pragma once
+#include "platform/Clock.h"
+#include "platform/EngineSystem.h"
+#include "platform/Entity.h"
+#include "platform/Project.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+class Assets;
+
+// The running game world: scenes, the frame loop, per-frame hook lists, routines, deferred
+// destruction and the systems. One engine exists at a time; game code reaches it through
+// Engine::Current() or the small static facades (Time, Assets, ...). Each engine is one "run"
+// of the application: singletons and once-per-run flags reset when a new engine starts.
+class Engine {
+public:
+    struct Options {
+        std::filesystem::path assetsRoot; // empty: no project file, built-in defaults
+        Clock* clock = nullptr;           // null: an internal TestClock (headless, repeatable)
+    };
+
+    Engine();
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+    // Counts engines ever created; used to scope singletons and once-per-run state to one run.
+    static uint64_t RunId();
+
+    // One frame of the loop, in the documented order.
+    void Frame();
+    // Test helper: advance the internal test clock by dt, then run a frame.
+    void Step(double dt = 1.0 / 60.0);
+    TestClock* GetTestClock() { return ownClock_.get(); }
+
+    TimeState& TimeData() { return time_; }
+    const Project& GetProject() const { return project_; }
+    Project& GetProject() { return project_; }
+    Assets& GetAssets() { return *assets_; }
+    SceneManager& Scenes() { return *scenes_; }
+
+    // Creates an active entity in the active scene (or in `scene`).
+    Entity& CreateEntity(std::string name, Scene* scene = nullptr);
+    void Destroy(Entity& entity);
+    void Destroy(Component& component);
+    // Moves the entity's root to the persistent scene that outlives every load and unload.
+    void DontDestroyOnLoad(Entity& entity);
+    Scene& PersistentScene() { return *persistent_; }
+
+    // The first active entity with this exact name, in loaded scenes then the persistent one.
+    Entity* FindEntity(std::string_view name) const;
+    Entity* FindWithTag(std::string_view tag) const;
+
+    template <class T, class... A>
+    T& AddSystem(A&&... args) {
+        auto sys = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *sys;
+        systems_.push_back(std::move(sys));
+        return ref;
+    }
+
+    // Brings an entity's activation in line with its flags, parents and scene (running the hooks
+    // that the change calls for). The loaders call it once a built tree is in place.
+    void RefreshActivation(Entity& e) { PropagateActive(e); }
+
+    bool ShuttingDown() const { return shuttingDown_; }
+    // Problems met while loading scenes in the background; the app stops on the first one.
+    const std::vector<std::string>& LoadErrors() const { return loadErrors_; }
+    void ReportLoadError(std::string message);
+    // Where in the frame the loop is, so end-of-frame waits pick the right frame.
+    bool PastRender() const { return pastRender_; }
+
+    // Bookkeeping numbers, for tests that check nothing leaks.
+    size_t LiveComponentsInLists() const;
+    size_t RunningRoutines() const;
+
+private:
+    friend class Entity;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+    friend class Assets;
+
+    // Activation.
+    void PropagateActive(Entity& e);
+    void ActivateEntity(Entity& e);
+    void DeactivateEntity(Entity& e);
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c);
+    void CreateIfNeeded(Component& c);
+    void OnComponentAdded(Component& c);
+
+    // Per-frame hook lists.
+    enum HookList { UpdateList = 0, PhysicsList = 1, LateList = 2 };
+    void AddToLists(Component& c);
+    void RemoveFromLists(Component& c);
+    void RunList(HookList which);
+    void CompactList(HookList which);
+    void FlushStarts();
+
+    // Destruction.
+    void ProcessDestroyQueue();
+    void DestroyNow(Entity& e);
+    void DestroyNow(Component& c);
+    void RunDestroyHooks(Entity& e);
+    void MarkDying(Entity& e);
+    std::unique_ptr<Entity> Detach(Entity& e);
+
+    // Routines.
+    struct RoutineRecord {
+        uint32_t id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        bool running = false;
+        bool dead = false;
+    };
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Component& owner);
+    void ResumeRoutines(bool endOfFrame);
+    bool ResumeOne(size_t index);
+    void KillRoutine(RoutineRecord& r);
+
+    void PhysicsLoop();
+    void SetSceneRecursive(Entity& e, Scene* scene);
+
+    Options options_;
+    std::unique_ptr<TestClock> ownClock_;
+    Clock* clock_;
+    double lastClock_ = 0;
+    TimeState time_;
+    Project project_;
+    std::unique_ptr<Assets> assets_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Scene> persistent_;
+
+    std::vector<Component*> lists_[3];
+    bool listDirty_[3] = {false, false, false};
+    std::vector<Component*> startQueue_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<std::string> loadErrors_;
+    int resumeDepth_ = 0;
+    double startClock_ = 0;
+    std::vector<RoutineRecord> routines_;
+    uint32_t nextRoutineId_ = 0;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    bool shuttingDown_ = false;
+    bool pastRender_ = false;
+};
+
+// Free helpers in the engine's terms, for game code.
+inline void Destroy(Entity& e) { Engine::Current().Destroy(e); }
+inline void Destroy(Component& c) { Engine::Current().Destroy(c); }
+inline void DontDestroyOnLoad(Entity& e) { Engine::Current().DontDestroyOnLoad(e); }
+
+} // namespace sb

@@ -1,0 +1,47 @@
+#include "platform/Object.h"
+
+namespace sb {
+
+std::vector<ObjectSlots::Entry>& ObjectSlots::entries() {
+    // Slot 0 is never handed out, so a default Ref {0, 0} can never match a live object.
+    static std::vector<Entry> table(1);
+    return table;
+}
+
+std::vector<uint32_t>& ObjectSlots::freeList() {
+    static std::vector<uint32_t> list;
+    return list;
+}
+
+std::size_t& ObjectSlots::liveCount() {
+    static std::size_t count = 0;
+    return count;
+}
+
+Object::Object() {
+    auto& table = ObjectSlots::entries();
+    auto& free = ObjectSlots::freeList();
+    if (!free.empty()) {
+        slot_ = free.back();
+        free.pop_back();
+    } else {
+        slot_ = static_cast<uint32_t>(table.size());
+        table.emplace_back();
+    }
+    auto& entry = table[slot_];
+    entry.object = this;
+    entry.live = true;
+    generation_ = entry.generation;
+    ++ObjectSlots::liveCount();
+}
+
+Object::~Object() {
+    auto& entry = ObjectSlots::entries()[slot_];
+    entry.object = nullptr;
+    entry.live = false;
+    ++entry.generation;
+    ObjectSlots::freeList().push_back(slot_);
+    --ObjectSlots::liveCount();
+}
+
+} // namespace sb

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sb {
+
+// Base of everything a Ref can point at (entities, components, scenes, data assets).
+// Each object owns a slot in one table; the slot's generation changes when the object dies, so a
+// stale handle is detected by comparing generations instead of chasing a freed pointer. Slots are
+// reused through a free list, which keeps the table small when bullets and effects come and go.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t SlotIndex() const { return slot_; }
+    uint32_t Generation() const { return generation_; }
+
+private:
+    uint32_t slot_;
+    uint32_t generation_;
+};
+
+class ObjectSlots {
+public:
+    static bool Alive(uint32_t slot, uint32_t generation) {
+        return slot < entries().size() && entries()[slot].generation == generation && entries()[slot].live;
+    }
+    static Object* At(uint32_t slot, uint32_t generation) {
+        return Alive(slot, generation) ? entries()[slot].object : nullptr;
+    }
+    static std::size_t LiveCount() { return liveCount(); }
+
+private:
+    friend class Object;
+    struct Entry {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+        bool live = false;
+    };
+    static std::vector<Entry>& entries();
+    static std::vector<uint32_t>& freeList();
+    static std::size_t& liveCount();
+};
+
+} // namespace sb

@@ -1,0 +1,135 @@
+#include "platform/Project.h"
+
+#include "platform/JsonFile.h"
+#include "platform/LoadError.h"
+
+namespace sb {
+
+namespace {
+constexpr const char* DefaultLayers[] = {"Default", "TransparentFX", "IgnoreRays", "", "Water", "UI", "", "",
+                                         "Ragdoll", "Character", "Obstacle", "DamageObstacle"};
+} // namespace
+
+Project::Project() {
+    collisionMask_.fill(0xFFFFFFFFu);
+    for (size_t i = 0; i < std::size(DefaultLayers); ++i) layers_[i] = DefaultLayers[i];
+    tags = {"Untagged", "Player", "MainCamera", "Respawn", "Finish", "EditorOnly", "GameController"};
+}
+
+int Project::NameToLayer(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (int i = 0; i < LayerCount; ++i)
+        if (layers_[static_cast<size_t>(i)] == name) return i;
+    return -1;
+}
+
+std::string_view Project::LayerToName(int layer) const {
+    if (layer < 0 || layer >= LayerCount) return {};
+    return layers_[static_cast<size_t>(layer)];
+}
+
+uint32_t Project::GetMask(std::initializer_list<std::string_view> names) const {
+    uint32_t mask = 0;
+    for (auto n : names) {
+        int l = NameToLayer(n);
+        if (l >= 0) mask |= 1u << l;
+    }
+    return mask;
+}
+
+bool Project::LayersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= LayerCount || b >= LayerCount) return false;
+    return (collisionMask_[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void Project::SetLayersCollide(int a, int b, bool collide) {
+    auto set = [&](int x, int y) {
+        auto& m = collisionMask_[static_cast<size_t>(x)];
+        m = collide ? (m | (1u << y)) : (m & ~(1u << y));
+    };
+    set(a, b);
+    set(b, a);
+}
+
+bool Project::HasTag(std::string_view tag) const {
+    for (auto& t : tags)
+        if (t == tag) return true;
+    return false;
+}
+
+Project Project::Load(const std::filesystem::path& file) {
+    const std::string name = DisplayPath(file);
+    const nlohmann::json j = ReadJsonFile(file);
+    std::vector<std::string> problems;
+    auto problem = [&](const std::string& path, const std::string& what) { problems.push_back(name + ": " + path + ": " + what); };
+    if (!j.is_object()) throw LoadError(name + ": expected an object at the top");
+
+    Project p;
+    for (auto& [key, value] : j.items()) {
+        if (key == "layers") {
+            if (!value.is_array() || value.size() > LayerCount) {
+                problem("/layers", "expected a list of at most 32 layer names");
+                continue;
+            }
+            p.layers_.fill("");
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (!value[i].is_string()) problem("/layers/" + std::to_string(i), "expected a layer name");
+                else p.layers_[i] = value[i].get<std::string>();
+            }
+        } else if (key == "layerCollisionsIgnored") {
+            if (!value.is_array()) {
+                problem("/layerCollisionsIgnored", "expected a list of [layer, layer] pairs");
+                continue;
+            }
+            for (size_t i = 0; i < value.size(); ++i) {
+                const auto& pair = value[i];
+                const std::string at = "/layerCollisionsIgnored/" + std::to_string(i);
+                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                    problem(at, "expected a pair of layer names");
+                    continue;
+                }
+                int a = p.NameToLayer(pair[0].get<std::string>());
+                int b = p.NameToLayer(pair[1].get<std::string>());
+                if (a < 0) problem(at + "/0", "unknown layer '" + pair[0].get<std::string>() + "'");
+                if (b < 0) problem(at + "/1", "unknown layer '" + pair[1].get<std::string>() + "'");
+                if (a >= 0 && b >= 0) p.SetLayersCollide(a, b, false);
+            }
+        } else if (key == "tags") {
+            if (!value.is_array()) {
+                problem("/tags", "expected a list of tag names");
+                continue;
+            }
+            p.tags.clear();
+            for (auto& t : value) {
+                if (t.is_string()) p.tags.push_back(t.get<std::string>());
+                else problem("/tags", "expected tag names");
+            }
+            if (!p.HasTag("Untagged")) p.tags.insert(p.tags.begin(), "Untagged");
+        } else if (key == "physicsStep" || key == "maxFrameTime") {
+            if (!value.is_number() || value.get<double>() <= 0) {
+                problem("/" + key, "expected a positive number of seconds");
+                continue;
+            }
+            (key == "physicsStep" ? p.physicsStep : p.maxFrameTime) = value.get<float>();
+        } else if (key == "raysHitTriggers") {
+            if (!value.is_boolean()) problem("/raysHitTriggers", "expected true or false");
+            else p.raysHitTriggers = value.get<bool>();
+        } else if (key == "scenes") {
+            if (!value.is_array()) {
+                problem("/scenes", "expected a list of scene asset paths");
+                continue;
+            }
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (!value[i].is_string()) problem("/scenes/" + std::to_string(i), "expected a scene asset path");
+                else p.scenes.push_back(value[i].get<std::string>());
+            }
+        } else {
+            problem("/" + key, "unknown setting");
+        }
+    }
+    if (p.NameToLayer("IgnoreRays") < 0) problem("/layers", "the layer 'IgnoreRays' is missing");
+    if (!problems.empty()) throw LoadError(problems);
+    return p;
+}
+
+} // namespace sb

@@ -1,0 +1,68 @@
+#include "platform/Routine.h"
+
+#include "platform/Engine.h"
+
+#include <array>
+#include <new>
+#include <vector>
+
+namespace sb {
+
+namespace {
+// Size classes for coroutine frames. Freed frames are kept for reuse; the pool only grows to the
+// largest number of routines alive at once.
+constexpr std::array<std::size_t, 5> SizeClasses = {128, 256, 512, 1024, 2048};
+
+std::vector<void*>& FreeList(size_t cls) {
+    static std::array<std::vector<void*>, SizeClasses.size()> lists;
+    return lists[cls];
+}
+
+int ClassOf(std::size_t size) {
+    for (size_t i = 0; i < SizeClasses.size(); ++i)
+        if (size <= SizeClasses[i]) return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const int cls = ClassOf(size);
+    if (cls < 0) return ::operator new(size);
+    auto& list = FreeList(static_cast<size_t>(cls));
+    if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return p;
+    }
+    return ::operator new(SizeClasses[static_cast<size_t>(cls)]);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const int cls = ClassOf(size);
+    if (cls < 0) {
+        ::operator delete(p);
+        return;
+    }
+    auto& list = FreeList(static_cast<size_t>(cls));
+    // Keeping the frame can only fail when the list must grow and memory is gone; then free it.
+    try {
+        list.push_back(p);
+    } catch (...) {
+        ::operator delete(p);
+    }
+}
+
+void EndOfFrame::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    p.wait = RoutineWait::EndOfFrame;
+    const uint64_t frame = routine_detail::CurrentFrame();
+    p.notBeforeFrame = Engine::Current().PastRender() ? frame + 1 : frame;
+}
+
+namespace routine_detail {
+uint64_t CurrentFrame() { return Engine::Current().TimeData().frameCount; }
+double CurrentGameTime() { return Engine::Current().TimeData().gameTime; }
+double CurrentRealTime() { return Engine::Current().TimeData().realTime; }
+} // namespace routine_detail
+
+} // namespace sb

@@ -1,0 +1,200 @@
+#include "platform/Transform.h"
+
+#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Scene.h"
+
+#include <algorithm>
+
+namespace sb {
+
+namespace {
+Vec3 SafeInverse(Vec3 s) {
+    return {s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0};
+}
+} // namespace
+
+void Transform::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++version_;
+}
+void Transform::SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    ++version_;
+}
+void Transform::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++version_;
+}
+Vec3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
+void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
+
+Transform* Transform::Parent() const {
+    Entity* p = GetEntity().parent_;
+    return p ? &p->GetTransform() : nullptr;
+}
+
+Vec3 Transform::Position() const {
+    const Transform* parent = Parent();
+    return parent ? parent->TransformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::Rotation() const {
+    const Transform* parent = Parent();
+    return parent ? glm::normalize(parent->Rotation() * localRotation_) : localRotation_;
+}
+
+Vec3 Transform::LossyScale() const {
+    const Transform* parent = Parent();
+    return parent ? parent->LossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    const Transform* parent = Parent();
+    SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
+}
+
+void Transform::SetRotation(Quat world) {
+    const Transform* parent = Parent();
+    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
+    SetPosition(world);
+    SetRotation(rotation);
+}
+
+Vec3 Transform::EulerAngles() const { return math::EulerAngles(Rotation()); }
+void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(math::Euler(degrees)); }
+
+Vec3 Transform::Forward() const { return Rotation() * Vec3(0, 0, 1); }
+Vec3 Transform::Right() const { return Rotation() * Vec3(1, 0, 0); }
+Vec3 Transform::Up() const { return Rotation() * Vec3(0, 1, 0); }
+
+void Transform::SetForward(Vec3 forward) { SetRotation(math::LookRotation(forward, Vec3(0, 1, 0))); }
+void Transform::SetRight(Vec3 right) { SetRotation(math::FromToRotation(Vec3(1, 0, 0), right)); }
+void Transform::SetUp(Vec3 up) { SetRotation(math::FromToRotation(Vec3(0, 1, 0), up)); }
+
+void Transform::Translate(Vec3 delta, Space space) {
+    if (space == Space::Self) SetPosition(Position() + TransformDirection(delta));
+    else SetPosition(Position() + delta);
+}
+
+void Transform::Rotate(Vec3 eulerDegrees, Space space) {
+    Quat q = math::Euler(eulerDegrees);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
+    else SetRotation(q * Rotation());
+}
+
+void Transform::Rotate(Vec3 axis, float degrees, Space space) {
+    Quat q = math::AngleAxis(degrees, axis);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
+    else SetRotation(q * Rotation());
+}
+
+void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
+    Vec3 dir = worldTarget - Position();
+    if (math::SqrMagnitude(dir) > 0) SetRotation(math::LookRotation(dir, worldUp));
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return Position() + Rotation() * (LossyScale() * local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    return SafeInverse(LossyScale()) * (glm::inverse(Rotation()) * (world - Position()));
+}
+
+Vec3 Transform::TransformDirection(Vec3 local) const { return Rotation() * local; }
+Vec3 Transform::InverseTransformDirection(Vec3 world) const { return glm::inverse(Rotation()) * world; }
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    Entity& self = GetEntity();
+    Entity* newParent = parent ? &parent->GetEntity() : nullptr;
+    if (newParent == self.parent_) return;
+    // A parent inside our own subtree would make a cycle; refuse it.
+    for (Entity* e = newParent; e; e = e->parent_)
+        if (e == &self) return;
+
+    const Vec3 worldPos = Position();
+    const Quat worldRot = Rotation();
+    const Vec3 worldScale = LossyScale();
+
+    std::unique_ptr<Entity> owned;
+    if (self.parent_) {
+        auto& siblings = self.parent_->children_;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == &self; });
+        owned = std::move(*it);
+        siblings.erase(it);
+    } else if (self.scene_) {
+        owned = self.scene_->ReleaseRoot(self);
+    }
+    if (!owned) return; // a loose entity not owned by anything cannot be re-homed
+
+    Engine* engine = Engine::CurrentOrNull();
+    Scene* targetScene = newParent ? newParent->scene_ : self.scene_;
+    self.parent_ = newParent;
+    if (newParent) newParent->children_.push_back(std::move(owned));
+    else targetScene->AdoptRoot(std::move(owned));
+    if (engine && targetScene != self.scene_) engine->SetSceneRecursive(self, targetScene);
+
+    if (worldPositionStays) {
+        Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
+        SetLocalScale(SafeInverse(parentScale) * worldScale);
+        SetRotation(worldRot);
+        SetPosition(worldPos);
+    }
+    ++version_;
+    if (engine) engine->PropagateActive(self);
+}
+
+size_t Transform::ChildCount() const { return GetEntity().children_.size(); }
+Transform& Transform::GetChild(size_t index) const { return GetEntity().children_.at(index)->GetTransform(); }
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (auto& child : at->GetEntity().children_) {
+            if (child->Name() == name) {
+                next = &child->GetTransform();
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+int Transform::SiblingIndex() const {
+    const Entity& self = GetEntity();
+    const auto* list = self.parent_ ? &self.parent_->children_ : (self.scene_ ? &self.scene_->roots_ : nullptr);
+    if (!list) return -1;
+    for (size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i].get() == &self) return static_cast<int>(i);
+    return -1;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    Entity& self = GetEntity();
+    auto* list = self.parent_ ? &self.parent_->children_ : (self.scene_ ? &self.scene_->roots_ : nullptr);
+    if (!list) return;
+    int from = SiblingIndex();
+    if (from < 0) return;
+    int to = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
+    auto owned = std::move((*list)[static_cast<size_t>(from)]);
+    list->erase(list->begin() + from);
+    list->insert(list->begin() + to, std::move(owned));
+}
+
+Transform& Transform::Root() {
+    Entity* e = &GetEntity();
+    while (e->parent_) e = e->parent_;
+    return e->GetTransform();
+}
+
+} // namespace sb

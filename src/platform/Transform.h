@@ -1,0 +1,75 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/math/Math.h"
+
+#include <string_view>
+
+namespace sb {
+
+enum class Space { Self, World };
+
+// Placement of an entity: local position, rotation and scale relative to its parent. World values
+// are derived on demand by walking up the parents (trees here are a few levels deep), so nothing
+// can go stale. The ordered children are the entity's children; the entity owns them.
+class Transform final : public Component {
+public:
+    std::string_view TypeName() const override { return "Transform"; }
+
+    Vec3 LocalPosition() const { return localPosition_; }
+    Quat LocalRotation() const { return localRotation_; }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat q);
+    void SetLocalScale(Vec3 s);
+    Vec3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(Vec3 degrees);
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 world);
+    void SetRotation(Quat world);
+    void SetPositionAndRotation(Vec3 world, Quat rotation);
+    Vec3 EulerAngles() const;
+    void SetEulerAngles(Vec3 degrees);
+
+    Vec3 Forward() const;
+    Vec3 Right() const;
+    Vec3 Up() const;
+    void SetForward(Vec3 forward);
+    void SetRight(Vec3 right);
+    void SetUp(Vec3 up);
+
+    void Translate(Vec3 delta, Space space = Space::Self);
+    void Rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void Rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = {0, 1, 0});
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const;
+    Vec3 InverseTransformDirection(Vec3 world) const;
+
+    Transform* Parent() const;
+    // Keeps the world placement (worldPositionStays) or the local one. A null parent makes the
+    // entity a root of the scene it is in; a parent in another scene moves it to that scene.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    size_t ChildCount() const;
+    Transform& GetChild(size_t index) const;
+    Transform* Find(std::string_view path) const; // "Body/Sword": children by name, nested
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    Transform& Root();
+
+    // Bumped on every change of this transform's own values; physics compares it to notice
+    // placements written by game code.
+    uint64_t Version() const { return version_; }
+
+private:
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    uint64_t version_ = 0;
+};
+
+} // namespace sb
