@@ -13,9 +13,17 @@ namespace {
 // largest number of routines alive at once.
 constexpr std::array<std::size_t, 5> SizeClasses = {128, 256, 512, 1024, 2048};
 
+struct FramePool {
+    std::array<std::vector<void*>, SizeClasses.size()> lists;
+    ~FramePool() {
+        for (auto& list : lists)
+            for (void* p : list) ::operator delete(p);
+    }
+};
+
 std::vector<void*>& FreeList(size_t cls) {
-    static std::array<std::vector<void*>, SizeClasses.size()> lists;
-    return lists[cls];
+    static FramePool pool;
+    return pool.lists[cls];
 }
 
 int ClassOf(std::size_t size) {
