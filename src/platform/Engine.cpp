@@ -95,28 +95,28 @@ void Engine::Frame() {
     pastRender_ = false;
 
     // 2. Platform input.
-    for (auto& s : systems_) s->PollInput();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PollInput();
     // 3. Starts of everything enabled since the last frame.
     FlushStarts();
     // 4. Physics.
     PhysicsLoop();
     // 5. UI input.
-    for (auto& s : systems_) s->UiInput();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->UiInput();
     // 6. Updates.
     RunList(UpdateList);
     // 7. Routines waiting for the next frame, for time or for a condition.
     ResumeRoutines(false);
     // 8. Animation.
-    for (auto& s : systems_) s->Animate(time_.frameTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(time_.frameTime);
     // 9. Late updates, tweens, particles.
     RunList(LateList);
-    for (auto& s : systems_) s->LateUpdate(time_.frameTime, time_.realFrameTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate(time_.frameTime, time_.realFrameTime);
     // 10. Render.
-    for (auto& s : systems_) s->Render();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     pastRender_ = true;
     // 11. End of frame.
     ResumeRoutines(true);
-    for (auto& s : systems_) s->EndOfFrame();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndOfFrame();
     // 12. Scene loads and unloads, then deferred destruction.
     scenes_->Progress();
     ProcessDestroyQueue();
@@ -130,8 +130,8 @@ void Engine::PhysicsLoop() {
         time_.physicsAccumulator -= step;
         time_.inPhysicsStep = true;
         RunList(PhysicsList);
-        for (auto& s : systems_) s->BeforePhysicsStep(step);
-        for (auto& s : systems_) s->PhysicsStep(step);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforePhysicsStep(step);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
         time_.inPhysicsStep = false;
     }
 }

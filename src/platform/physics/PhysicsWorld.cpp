@@ -1,0 +1,565 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/RigidBody.h"
+
+#include <algorithm>
+
+namespace sb {
+
+namespace {
+
+PhysicsWorld* gWorld = nullptr;
+
+// Bullet objects carry what they stand for in their user slots.
+constexpr int BodyTag = 1;       // user pointer: RigidBody; compound child i is the body's solids_[i]
+constexpr int StandaloneTag = 2; // user pointer: Collider
+
+// How long a body must be calm before it sleeps, in real seconds. Slow motion shrinks the step,
+// so the threshold is rescaled every step to keep this in real time.
+constexpr float SleepAfterRealSeconds = 1.0f;
+
+uint64_t Id(const Collider* c) { return (static_cast<uint64_t>(c->SlotIndex()) << 32) | c->Generation(); }
+
+Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == StandaloneTag) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() != BodyTag) return nullptr;
+    auto* body = static_cast<RigidBody*>(o->getUserPointer());
+    const auto& solids = body->SolidColliders();
+    if (solids.empty()) return nullptr;
+    if (childIndex < 0 || static_cast<size_t>(childIndex) >= solids.size()) return solids.front();
+    return solids[static_cast<size_t>(childIndex)];
+}
+
+RigidBody* OwnerOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == BodyTag) return static_cast<RigidBody*>(o->getUserPointer());
+    if (o->getUserIndex() == StandaloneTag) return static_cast<Collider*>(o->getUserPointer())->AttachedBody();
+    return nullptr;
+}
+
+// Layer matrix first; then pairs that could never report anything are dropped before Bullet
+// looks closer: two static objects, two solid non-dynamic objects, or two parts of one body.
+struct LayerFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (o0->isStaticObject() && o1->isStaticObject()) return false;
+        if (o0->hasContactResponse() && o1->hasContactResponse() && o0->isStaticOrKinematicObject() &&
+            o1->isStaticOrKinematicObject())
+            return false;
+        RigidBody* b0 = OwnerOf(o0);
+        return !(b0 && b0 == OwnerOf(o1));
+    }
+};
+
+Vec3 ColliderWorldPosition(const Collider& c) {
+    const Transform& t = c.GetTransform();
+    return t.Position() + t.Rotation() * (c.Center() * t.LossyScale());
+}
+
+} // namespace
+
+struct PhysicsWorld::RayCollector final : btCollisionWorld::RayResultCallback {
+    std::vector<RaycastHit>* hits = nullptr;
+    btVector3 from, to;
+    float length = 0;
+    uint32_t mask = ~0u;
+    int ignoreLayer = -1;
+    bool hitTriggers = true;
+
+    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = ColliderOf(r.m_collisionObject, child);
+        if (!c) return 1;
+        const int layer = c->GetEntity().Layer();
+        if (layer == ignoreLayer || !((mask >> layer) & 1u)) return 1;
+        if (c->IsTrigger() && !hitTriggers) return 1;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RaycastHit hit;
+        hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+        hit.normal = FromBt(n.normalized());
+        hit.distance = r.m_hitFraction * length;
+        hit.collider = c;
+        hit.body = c->AttachedBody();
+        hit.entity = &c->GetEntity();
+        hits->push_back(hit);
+        return 1; // keep the whole ray: every hit counts
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    filter_ = std::make_unique<LayerFilter>();
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setGravity(ToBt(gravity_));
+    // Static objects only move when game code moves them; the world refreshes those one by one.
+    world_->setForceUpdateAllAabbs(false);
+    world_->getSolverInfo().m_numIterations = 20;
+    ray_ = std::make_unique<RayCollector>();
+    hits_.reserve(64);
+    current_.reserve(256);
+    previous_.reserve(256);
+    previousSwap_.reserve(256);
+    entered_.reserve(64);
+    bodies_.reserve(256);
+    colliders_.reserve(512);
+    gWorld = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Joint* j : joints_) DropJoint(*j);
+    for (Collider* c : colliders_) {
+        RemoveStandalone(*c);
+        c->registered_ = false;
+        c->body_ = nullptr;
+    }
+    for (RigidBody* b : bodies_) {
+        world_->removeRigidBody(b->body_.get());
+        b->body_.reset();
+        b->solids_.clear();
+        b->triggers_.clear();
+    }
+    if (gWorld == this) gWorld = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return gWorld; }
+
+PhysicsWorld& PhysicsWorld::Get() {
+    if (!gWorld) {
+        Engine& e = Engine::Current();
+        e.AddSystem<PhysicsWorld>(e);
+    }
+    return *gWorld;
+}
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (RigidBody* b : bodies_) b->ApplyMotionSettings();
+}
+
+int PhysicsWorld::BodyCount() const { return static_cast<int>(bodies_.size()); }
+int PhysicsWorld::CollisionObjectCount() const { return world_->getNumCollisionObjects(); }
+
+void PhysicsWorld::FilterFor(const Entity& e, int& group, int& mask) const {
+    const int layer = std::clamp(e.Layer(), 0, Project::LayerCount - 1);
+    group = static_cast<int>(1u << layer);
+    mask = static_cast<int>(engine_.GetProject().CollisionMask(layer));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::AddBody(RigidBody& b) {
+    if (b.body_) return;
+    b.compound_ = std::make_unique<btCompoundShape>(true);
+    btRigidBody::btRigidBodyConstructionInfo info(b.isKinematic ? 0.f : b.mass, nullptr, b.compound_.get());
+    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex(BodyTag);
+    const Transform& t = b.GetTransform();
+    b.body_->setWorldTransform(ToBt(t.Position(), t.Rotation()));
+    b.body_->setInterpolationWorldTransform(b.body_->getWorldTransform());
+    b.previousPosition_ = t.Position();
+    b.previousRotation_ = t.Rotation();
+    b.writtenVersion_ = t.Version();
+    bodies_.push_back(&b);
+    RefreshBody(b);
+    if (!b.isKinematic) {
+        b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
+        b.body_->setAngularVelocity(ToBt(b.pendingAngular_));
+    }
+    b.pendingVelocity_ = b.pendingAngular_ = Vec3(0);
+    b.shapeDirty_ = true;
+    dirty_ = true;
+}
+
+void PhysicsWorld::RemoveBody(RigidBody& b) {
+    auto it = std::find(bodies_.begin(), bodies_.end(), &b);
+    if (it == bodies_.end()) return;
+    bodies_.erase(it);
+    for (Joint* j : joints_) {
+        if (!j->constraint_) continue;
+        RigidBody* own = j->GetComponent<RigidBody>();
+        if (own == &b || j->connectedBody.Get() == &b) DropJoint(*j);
+    }
+    // Its colliders fall back to being static (or join a body further up) at the next refresh.
+    for (Collider* c : b.triggers_) RemoveStandalone(*c);
+    for (Collider* c : b.solids_) c->body_ = nullptr;
+    for (Collider* c : b.triggers_) c->body_ = nullptr;
+    b.solids_.clear();
+    b.triggers_.clear();
+    b.pendingVelocity_ = b.isKinematic ? Vec3(0) : FromBt(b.body_->getLinearVelocity());
+    world_->removeRigidBody(b.body_.get());
+    b.body_.reset();
+    b.compound_.reset();
+    dirty_ = true;
+}
+
+void PhysicsWorld::RefreshBody(RigidBody& b) {
+    btRigidBody* rb = b.body_.get();
+    if (!rb) return;
+    if (rb->isInWorld()) world_->removeRigidBody(rb);
+    int flags = rb->getCollisionFlags();
+    btVector3 inertia(0, 0, 0);
+    if (b.isKinematic) {
+        rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->setMassProps(0, inertia);
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        rb->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (b.compound_->getNumChildShapes() > 0) b.compound_->calculateLocalInertia(b.mass, inertia);
+        else inertia = btVector3(1, 1, 1) * (0.1f * b.mass); // no colliders yet: a small ball's inertia
+        rb->setMassProps(b.mass, inertia);
+        rb->forceActivationState(ACTIVE_TAG);
+    }
+    rb->updateInertiaTensor();
+    b.ApplyMotionSettings();
+    int group = 0, mask = 0;
+    FilterFor(b.GetEntity(), group, mask);
+    world_->addRigidBody(rb, group, mask);
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.registered_) return;
+    c.registered_ = true;
+    colliders_.push_back(&c);
+    dirty_ = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (!c.registered_) return;
+    DetachCollider(c);
+    colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
+    c.registered_ = false;
+}
+
+void PhysicsWorld::AddJoint(Joint& j) {
+    joints_.push_back(&j);
+    dirty_ = true;
+}
+
+void PhysicsWorld::RemoveJoint(Joint& j) {
+    DropJoint(j);
+    std::erase(joints_, &j);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attaching colliders to bodies
+
+void PhysicsWorld::AddStandalone(Collider& c) {
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(c.shape_.get());
+    obj->setUserPointer(&c);
+    obj->setUserIndex(StandaloneTag);
+    int flags = 0;
+    if (c.isTrigger) {
+        // Triggers move with their entity or body and must meet static walls too: kinematic.
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT;
+        obj->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    }
+    obj->setCollisionFlags(flags);
+    obj->setWorldTransform(ToBt(ColliderWorldPosition(c), c.GetTransform().Rotation()));
+    int group = 0, mask = 0;
+    FilterFor(c.GetEntity(), group, mask);
+    world_->addCollisionObject(obj.get(), group, mask);
+    c.standalone_ = std::move(obj);
+}
+
+void PhysicsWorld::RemoveStandalone(Collider& c) {
+    if (!c.standalone_) return;
+    world_->removeCollisionObject(c.standalone_.get());
+    c.standalone_.reset();
+}
+
+void PhysicsWorld::DetachCollider(Collider& c) {
+    RemoveStandalone(c);
+    if (RigidBody* b = c.body_) {
+        std::erase(b->triggers_, &c);
+        if (std::find(b->solids_.begin(), b->solids_.end(), &c) != b->solids_.end()) {
+            std::erase(b->solids_, &c);
+            // The compound points at this collider's shape; rebuild it before the shape can go.
+            RebuildBody(*b);
+        }
+        c.body_ = nullptr;
+    }
+    c.compoundIndex_ = -1;
+    dirty_ = true;
+}
+
+void PhysicsWorld::AttachCollider(Collider& c) {
+    RigidBody* owner = nullptr;
+    for (Entity* e = &c.GetEntity(); e && !owner; e = e->Parent()) {
+        RigidBody* rb = e->GetComponent<RigidBody>();
+        if (rb && rb->body_) owner = rb;
+    }
+    const bool attachedRight = c.body_ == owner && (c.standalone_ || c.compoundIndex_ >= 0);
+    if (attachedRight) return;
+    DetachCollider(c);
+    c.shape_ = c.MakeShape(c.GetTransform().LossyScale());
+    c.body_ = owner;
+    if (owner && !c.isTrigger) {
+        owner->solids_.push_back(&c);
+        c.compoundIndex_ = static_cast<int>(owner->solids_.size()) - 1;
+        owner->shapeDirty_ = true;
+    } else {
+        if (owner) owner->triggers_.push_back(&c);
+        AddStandalone(c);
+    }
+}
+
+void PhysicsWorld::RebuildBody(RigidBody& b) {
+    if (!b.body_) return;
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids_.size()));
+    const Transform& bt = b.GetTransform();
+    const btTransform bodyWorld = ToBt(bt.Position(), bt.Rotation());
+    const btTransform toLocal = bodyWorld.inverse();
+    for (size_t i = 0; i < b.solids_.size(); ++i) {
+        Collider& c = *b.solids_[i];
+        const btTransform colliderWorld = ToBt(ColliderWorldPosition(c), c.GetTransform().Rotation());
+        compound->addChildShape(toLocal * colliderWorld, c.shape_.get());
+        c.compoundIndex_ = static_cast<int>(i);
+    }
+    b.body_->setCollisionShape(compound.get());
+    b.compound_ = std::move(compound);
+    b.shapeDirty_ = false;
+    RefreshBody(b);
+}
+
+void PhysicsWorld::Reconcile() {
+    if (!dirty_) return;
+    dirty_ = false;
+    for (size_t i = 0; i < colliders_.size(); ++i) AttachCollider(*colliders_[i]);
+    for (RigidBody* b : bodies_)
+        if (b->shapeDirty_) RebuildBody(*b);
+    for (Joint* j : joints_)
+        if (!j->constraint_) BuildJoint(*j);
+    dirty_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Joints
+
+void PhysicsWorld::BuildJoint(Joint& j) {
+    RigidBody* own = j.GetComponent<RigidBody>();
+    RigidBody* other = j.connectedBody.Get();
+    if (!own || !own->body_ || (other && !other->body_)) return;
+    const Vec3 axis = math::NormalizedOrZero(j.axis);
+    // Bullet twists cone joints about x and turns hinges about z; line that axis up with ours.
+    const bool hinge = dynamic_cast<HingeJoint*>(&j) != nullptr;
+    const Quat align = math::FromToRotation(hinge ? Vec3(0, 0, 1) : Vec3(1, 0, 0),
+                                            math::SqrMagnitude(axis) > 0 ? axis : Vec3(1, 0, 0));
+    const Vec3 scale = own->GetTransform().LossyScale();
+    const btTransform frameA = ToBt(j.anchor * scale, align);
+    const btTransform world = own->body_->getWorldTransform() * frameA;
+    const btTransform frameB = other ? other->body_->getWorldTransform().inverse() * world : world;
+    j.constraint_ = j.Make(*own->body_, other ? other->body_.get() : nullptr, frameA, frameB);
+    world_->addConstraint(j.constraint_.get(), true);
+}
+
+void PhysicsWorld::DropJoint(Joint& j) {
+    if (!j.constraint_) return;
+    world_->removeConstraint(j.constraint_.get());
+    j.constraint_.reset();
+    dirty_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::SyncBeforeStep(float step) {
+    Reconcile();
+    for (RigidBody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        const Transform& t = b->GetTransform();
+        b->previousPosition_ = FromBt(rb->getWorldTransform().getOrigin());
+        b->previousRotation_ = FromBt(rb->getWorldTransform().getRotation());
+        b->stepStartVelocity_ = FromBt(rb->getLinearVelocity());
+        if (b->isKinematic) {
+            // Bullet derives the velocity of this move from the last two placements.
+            rb->setWorldTransform(ToBt(t.Position(), t.Rotation()));
+        } else {
+            if (t.Version() != b->writtenVersion_) {
+                rb->setWorldTransform(ToBt(t.Position(), t.Rotation()));
+                rb->setInterpolationWorldTransform(rb->getWorldTransform());
+                rb->activate(true);
+                b->writtenVersion_ = t.Version();
+            }
+            if (b->drag > 0 && rb->isActive()) rb->setLinearVelocity(rb->getLinearVelocity() / (1 + b->drag * step));
+            if (b->angularDrag > 0 && rb->isActive())
+                rb->setAngularVelocity(rb->getAngularVelocity() / (1 + b->angularDrag * step));
+        }
+    }
+    for (Collider* c : colliders_) {
+        btCollisionObject* o = c->standalone_.get();
+        if (!o) continue;
+        const btTransform now = ToBt(ColliderWorldPosition(*c), c->GetTransform().Rotation());
+        if (now.getOrigin() == o->getWorldTransform().getOrigin() &&
+            now.getRotation() == o->getWorldTransform().getRotation())
+            continue;
+        o->setWorldTransform(now);
+        if (o->isStaticObject()) world_->updateSingleAabb(o);
+    }
+    const float nominal = engine_.GetProject().physicsStep > 0 ? engine_.GetProject().physicsStep : step;
+    gDeactivationTime = SleepAfterRealSeconds * step / nominal;
+}
+
+void PhysicsWorld::SyncAfterStep() {
+    for (RigidBody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        if (b->isKinematic || !rb->isActive()) continue;
+        const btTransform& w = rb->getWorldTransform();
+        Transform& t = b->GetTransform();
+        t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
+        b->writtenVersion_ = t.Version();
+    }
+}
+
+void PhysicsWorld::PhysicsStep(float step) {
+    SyncBeforeStep(step);
+    world_->stepSimulation(step, 0, step);
+    SyncAfterStep();
+    GatherContacts();
+    DeliverContacts();
+}
+
+void PhysicsWorld::GatherContacts() {
+    current_.clear();
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        for (int k = 0; k < n; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            if (p.getDistance() >= 0) continue; // touching only counts once they overlap
+            Collider* a = ColliderOf(m->getBody0(), p.m_index0);
+            Collider* b = ColliderOf(m->getBody1(), p.m_index1);
+            if (!a || !b || a == b) continue;
+            Vec3 normalOnA = FromBt(p.m_normalWorldOnB); // from b towards a
+            Vec3 point = FromBt(p.getPositionWorldOnB());
+            if (Id(a) > Id(b)) {
+                std::swap(a, b);
+                normalOnA = -normalOnA;
+                point = FromBt(p.getPositionWorldOnA());
+            }
+            PairContact pc{{Id(a), Id(b)}, a, b, {}, 1};
+            pc.points[0] = ContactPoint{point, normalOnA, p.getDistance()};
+            current_.push_back(pc);
+        }
+    }
+    std::sort(current_.begin(), current_.end(), [](auto& x, auto& y) { return x.key < y.key; });
+    // Merge the points of one pair (several manifolds, several points) into one record.
+    size_t out = 0;
+    for (size_t i = 0; i < current_.size(); ++i) {
+        if (out > 0 && current_[out - 1].key == current_[i].key) {
+            PairContact& into = current_[out - 1];
+            if (into.count < Collision::MaxContacts) into.points[static_cast<size_t>(into.count++)] = current_[i].points[0];
+        } else {
+            current_[out++] = current_[i];
+        }
+    }
+    current_.resize(out);
+
+    entered_.clear();
+    for (const PairContact& pc : current_) {
+        if (std::binary_search(previous_.begin(), previous_.end(), pc.key)) continue;
+        entered_.push_back(Enter{Ref<Collider>(pc.a), Ref<Collider>(pc.b), pc.points, pc.count,
+                                 pc.a->IsTrigger() || pc.b->IsTrigger()});
+    }
+    previousSwap_.clear();
+    for (const PairContact& pc : current_) previousSwap_.push_back(pc.key);
+    previous_.swap(previousSwap_);
+}
+
+void PhysicsWorld::DeliverContacts() {
+    for (size_t i = 0; i < entered_.size(); ++i) {
+        const Enter& e = entered_[i];
+        if (Collider* a = e.a.Get(); a && e.b.Get()) Deliver(*a, *e.b.Get(), e, true);
+        if (Collider* b = e.b.Get(); b && e.a.Get()) Deliver(*b, *e.a.Get(), e, false);
+    }
+    entered_.clear();
+}
+
+namespace {
+bool Receives(const Component& c) { return c.IsActiveAndEnabled() && !c.GetEntity().IsDestroying(); }
+
+template <class F>
+void ForEachReceiver(Entity& e, F&& f) {
+    for (size_t i = 0; i < e.ComponentCount(); ++i) {
+        Component& c = e.ComponentAt(i);
+        if (Receives(c)) f(c);
+    }
+}
+} // namespace
+
+void PhysicsWorld::Deliver(Collider& self, Collider& other, const Enter& e, bool selfIsA) {
+    if (!Receives(self) || !other.IsActiveAndEnabled()) return;
+    Entity& own = self.GetEntity();
+    Entity* bodyEntity = self.AttachedBody() ? &self.AttachedBody()->GetEntity() : nullptr;
+    if (bodyEntity == &own) bodyEntity = nullptr;
+
+    if (e.trigger) {
+        ForEachReceiver(own, [&](Component& c) { c.OnTrigger(other); });
+        if (bodyEntity) ForEachReceiver(*bodyEntity, [&](Component& c) { c.OnTrigger(other); });
+        return;
+    }
+    Collision col;
+    col.collider = &other;
+    col.body = other.AttachedBody();
+    col.entity = &other.GetEntity();
+    const Vec3 mine = self.AttachedBody() ? self.AttachedBody()->stepStartVelocity_ : Vec3(0);
+    const Vec3 theirs = other.AttachedBody() ? other.AttachedBody()->stepStartVelocity_ : Vec3(0);
+    col.relativeVelocity = theirs - mine;
+    col.contactCount = e.count;
+    for (int i = 0; i < e.count; ++i) {
+        col.contacts[static_cast<size_t>(i)] = e.points[static_cast<size_t>(i)];
+        if (!selfIsA) col.contacts[static_cast<size_t>(i)].normal = -col.contacts[static_cast<size_t>(i)].normal;
+    }
+    ForEachReceiver(own, [&](Component& c) { c.OnCollision(col); });
+    if (bodyEntity) ForEachReceiver(*bodyEntity, [&](Component& c) { c.OnCollision(col); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rays
+
+std::span<const RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask,
+                                                     TriggerInteraction triggers) {
+    hits_.clear();
+    Reconcile();
+    const Vec3 dir = math::NormalizedOrZero(direction);
+    if (distance <= 0 || math::SqrMagnitude(dir) == 0) return {};
+    RayCollector& r = *ray_;
+    r.hits = &hits_;
+    r.from = ToBt(origin);
+    r.to = ToBt(origin + dir * distance);
+    r.length = distance;
+    r.mask = layerMask;
+    r.ignoreLayer = engine_.GetProject().IgnoreRaysLayer();
+    r.hitTriggers = triggers == TriggerInteraction::UseGlobal ? engine_.GetProject().raysHitTriggers
+                                                             : triggers == TriggerInteraction::Collide;
+    r.m_closestHitFraction = 1;
+    r.m_collisionObject = nullptr;
+    world_->rayTest(r.from, r.to, r);
+    std::sort(hits_.begin(), hits_.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits_;
+}
+
+} // namespace sb

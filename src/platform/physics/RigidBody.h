@@ -1,0 +1,97 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/math/Math.h"
+#include "platform/physics/PhysicsTypes.h"
+
+#include <memory>
+#include <vector>
+
+class btRigidBody;
+class btCompoundShape;
+
+namespace sb {
+
+class Collider;
+class PhysicsWorld;
+
+// A body simulated by Bullet. Dynamic bodies write their placement to the entity after each
+// step; kinematic bodies follow the entity and report the velocity of their last move. Bullet
+// holds kinematic bodies with mass 0; the authored mass comes back when they turn dynamic.
+class RigidBody final : public Component {
+public:
+    RigidBody();
+    ~RigidBody() override;
+
+    float Mass() const { return mass; }
+    void SetMass(float m);
+    float Drag() const { return drag; }
+    void SetDrag(float d) { drag = d; }
+    float AngularDrag() const { return angularDrag; }
+    void SetAngularDrag(float d) { angularDrag = d; }
+    bool UseGravity() const { return useGravity; }
+    void SetUseGravity(bool on);
+    bool IsKinematic() const { return isKinematic; }
+    void SetKinematic(bool kinematic);
+    const RigidbodyConstraints& Constraints() const { return constraints; }
+    void SetConstraints(const RigidbodyConstraints& c);
+
+    Vec3 Velocity() const;
+    void SetVelocity(Vec3 v);
+    Vec3 AngularVelocity() const; // radians per second
+    void SetAngularVelocity(Vec3 w);
+    float Speed() const { return math::Magnitude(Velocity()); }
+
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+
+    // Where the body is in the simulation (the entity's placement once the step has written it).
+    Vec3 Position() const;
+    Quat Rotation() const;
+    // Teleports the body (and its entity) at once.
+    void SetPosition(Vec3 p);
+
+    bool IsSleeping() const;
+    void WakeUp();
+    void Sleep();
+
+    void Reflect(Fields& f) override;
+
+    // The solid colliders that make up this body's shape, in compound order.
+    const std::vector<Collider*>& SolidColliders() const { return solids_; }
+
+    // Placement before and after the last physics step, for smooth rendering between steps.
+    Vec3 PreviousPosition() const { return previousPosition_; }
+    Quat PreviousRotation() const { return previousRotation_; }
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider;
+
+    void ApplyMotionSettings();
+    void RebuildShape();
+
+    float mass = 1;
+    float drag = 0;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    RigidbodyConstraints constraints;
+
+    std::unique_ptr<btRigidBody> body_;
+    std::unique_ptr<btCompoundShape> compound_;
+    std::vector<Collider*> solids_; // compound child i is solids_[i]
+    std::vector<Collider*> triggers_;
+    bool shapeDirty_ = true;
+    uint64_t writtenVersion_ = ~0ull; // transform version right after the step wrote it
+    Vec3 pendingVelocity_{0};
+    Vec3 pendingAngular_{0};
+    Vec3 stepStartVelocity_{0}; // contacts report the approach speed, before the solver's response
+    Vec3 previousPosition_{0};
+    Quat previousRotation_{1, 0, 0, 0};
+};
+
+} // namespace sb

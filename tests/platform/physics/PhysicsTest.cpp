@@ -1,0 +1,260 @@
+#include "platform/Engine.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sb {
+namespace {
+
+// Records the contacts its entity receives as "<self>:<kind>:<other>".
+class ContactLog : public Component {
+public:
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    bool destroyOnContact = false;
+    int collisions = 0;
+    Collision last;
+
+    void OnCollision(const Collision& c) override {
+        ++collisions;
+        last = c;
+        Lines().push_back(GetEntity().Name() + ":collision:" + c.entity->Name());
+        if (destroyOnContact) Engine::Current().Destroy(GetEntity());
+    }
+    void OnTrigger(Collider& other) override {
+        Lines().push_back(GetEntity().Name() + ":trigger:" + other.GetEntity().Name());
+        if (destroyOnContact) Engine::Current().Destroy(GetEntity());
+    }
+};
+
+class Physics : public ::testing::Test {
+protected:
+    void SetUp() override { ContactLog::Lines().clear(); }
+
+    // Entities are built inactive and woken once their settings are in place, as a loader does.
+    Entity& Make(const char* name, Vec3 pos, const char* layer = "Default") {
+        Entity& e = engine.CreateEntity(name);
+        e.SetActive(false);
+        e.GetTransform().SetPosition(pos);
+        e.SetLayer(engine.GetProject().NameToLayer(layer));
+        e.AddComponent<ContactLog>();
+        return e;
+    }
+    BoxCollider& Box(Entity& e, Vec3 size, bool trigger = false) {
+        auto& b = e.AddComponent<BoxCollider>();
+        b.size = size;
+        b.SetTrigger(trigger);
+        return b;
+    }
+    RigidBody& Body(Entity& e, float mass = 1, bool gravity = true) {
+        auto& rb = e.AddComponent<RigidBody>();
+        rb.SetMass(mass);
+        rb.SetUseGravity(gravity);
+        return rb;
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) engine.Step(0.02);
+    }
+    int Count(const std::string& line) {
+        return static_cast<int>(std::count(ContactLog::Lines().begin(), ContactLog::Lines().end(), line));
+    }
+
+    Engine engine;
+};
+
+TEST_F(Physics, ImpulseChangesVelocityByJOverMAndAccelerationIgnoresMass) {
+    for (float mass : {0.5f, 2.0f, 70.0f}) {
+        Entity& e = Make("Body", {0, 10, 0});
+        auto& rb = Body(e, mass, false);
+        Box(e, {1, 1, 1});
+        e.SetActive(true);
+        rb.AddForce({6, 0, 0}, ForceMode::Impulse);
+        EXPECT_NEAR(rb.Velocity().x, 6 / mass, 1e-4) << "mass " << mass;
+        rb.SetVelocity({0, 0, 0});
+        rb.AddForce({0, 0, 5}, ForceMode::Acceleration);
+        Run(1); // one 0.02 s step
+        EXPECT_NEAR(rb.Velocity().z, 5 * 0.02f, 1e-4) << "mass " << mass;
+        rb.SetVelocity({0, 0, 0});
+        rb.AddForce({0, 0, 3}, ForceMode::VelocityChange);
+        EXPECT_NEAR(rb.Velocity().z, 3, 1e-5);
+        engine.Destroy(e);
+        Run(1);
+    }
+}
+
+TEST_F(Physics, FrozenAxesStayFrozenUnderForcesAndWrites) {
+    Entity& e = Make("Body", {0, 5, 0});
+    auto& rb = Body(e, 1, true);
+    RigidbodyConstraints c;
+    c.freezePositionY = true;
+    c.freezeRotationX = c.freezeRotationY = c.freezeRotationZ = true;
+    rb.SetConstraints(c);
+    Box(e, {1, 1, 1});
+    e.SetActive(true);
+    rb.AddForce({10, 50, 0}, ForceMode::Impulse);
+    rb.AddTorque({5, 5, 5}, ForceMode::Impulse);
+    rb.SetVelocity(rb.Velocity() + Vec3(0, 3, 0));
+    Run(20);
+    EXPECT_NEAR(e.GetTransform().Position().y, 5, 1e-4);
+    EXPECT_GT(e.GetTransform().Position().x, 1);
+    EXPECT_TRUE(math::QuatEquals(e.GetTransform().Rotation(), Quat(1, 0, 0, 0)));
+}
+
+TEST_F(Physics, BallDroppedOnTheFloorFiresOneCollisionEnterOnEachSide) {
+    Entity& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    floor.SetActive(true);
+    Entity& ball = Make("Ball", {0, 2, 0});
+    Body(ball);
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    ball.SetActive(true);
+    Run(150);
+    EXPECT_EQ(Count("Ball:collision:Floor"), 1);
+    EXPECT_EQ(Count("Floor:collision:Ball"), 1);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.05f) << "it rests on the floor";
+    const Collision& hit = ball.GetComponent<ContactLog>()->last;
+    ASSERT_GT(hit.contactCount, 0);
+    EXPECT_GT(hit.contacts[0].normal.y, 0.9f) << "the normal points from the floor towards the ball";
+    EXPECT_GT(hit.relativeVelocity.y, 1) << "the floor rushes up at the falling ball";
+}
+
+TEST_F(Physics, TriggerPassingThroughACapsuleFiresOneEnterOnEachSide) {
+    Entity& guy = Make("Guy", {0, 1, 0});
+    Body(guy, 70, false);
+    auto& cap = guy.AddComponent<CapsuleCollider>();
+    cap.radius = 0.4f;
+    cap.height = 2;
+    guy.SetActive(true);
+    Entity& bullet = Make("Bullet", {-3, 1, 0});
+    bullet.AddComponent<SphereCollider>().radius = 0.1f;
+    bullet.GetComponent<SphereCollider>()->SetTrigger(true);
+    bullet.SetActive(true);
+    for (int i = 0; i < 60; ++i) {
+        bullet.GetTransform().Translate({0.1f, 0, 0}, Space::World);
+        Run(1);
+    }
+    EXPECT_EQ(Count("Guy:trigger:Bullet"), 1);
+    EXPECT_EQ(Count("Bullet:trigger:Guy"), 1);
+    EXPECT_NEAR(guy.GetTransform().Position().x, 0, 1e-5) << "a trigger pushes nothing";
+}
+
+TEST_F(Physics, ColliderDisabledBeforeContactFiresNothing) {
+    Entity& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    floor.SetActive(true);
+    Entity& ball = Make("Ball", {0, 2, 0});
+    Body(ball);
+    auto& s = ball.AddComponent<SphereCollider>();
+    ball.SetActive(true);
+    Run(5);
+    s.SetEnabled(false);
+    Run(100);
+    EXPECT_TRUE(ContactLog::Lines().empty());
+    EXPECT_LT(ball.GetTransform().Position().y, -1) << "without its collider it falls through";
+}
+
+TEST_F(Physics, EntityDestroyedInsideACallbackGetsNoLaterCallbacks) {
+    Entity& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    Entity& wall = Make("Wall", {0, 0.5f, 1.2f});
+    Box(wall, {4, 4, 1});
+    floor.SetActive(true);
+    wall.SetActive(true);
+    Entity& box = Make("Box", {0, 0.6f, 0});
+    Body(box).SetVelocity({0, 0, 10});
+    Box(box, {1, 1, 1});
+    box.GetComponent<ContactLog>()->destroyOnContact = true;
+    Ref<Entity> ref(box);
+    box.SetActive(true);
+    engine.Step(0.1); // five physics steps in one frame: the box meets the floor, then the wall
+    Run(10);
+    EXPECT_FALSE(ref);
+    int boxLines = 0;
+    for (auto& l : ContactLog::Lines()) boxLines += l.rfind("Box:", 0) == 0;
+    EXPECT_EQ(boxLines, 1);
+}
+
+TEST_F(Physics, KinematicBodyFollowsItsTransformReportsItsVelocityAndFallsOnceDynamic) {
+    Entity& e = Make("Platform", {0, 5, 0});
+    auto& rb = Body(e);
+    rb.SetKinematic(true);
+    Box(e, {1, 1, 1});
+    e.SetActive(true);
+    Run(1);
+    for (int i = 0; i < 5; ++i) {
+        e.GetTransform().Translate({0.1f, 0, 0}, Space::World); // 0.1 per 0.02 s step: 5 units/s
+        Run(1);
+    }
+    EXPECT_NEAR(rb.Velocity().x, 5, 1e-3);
+    EXPECT_NEAR(e.GetTransform().Position().y, 5, 1e-6) << "gravity does not move a kinematic body";
+    rb.SetKinematic(false);
+    Run(10);
+    EXPECT_LT(e.GetTransform().Position().y, 4.9f);
+    EXPECT_NEAR(rb.Mass(), 1, 1e-6) << "the authored mass is back";
+}
+
+TEST_F(Physics, RaycastAllReturnsEveryHitAndHonoursMasksLayersAndTriggers) {
+    const char* layers[] = {"Default", "Obstacle", "Default"};
+    for (int i = 0; i < 3; ++i) {
+        Entity& b = Make(("Box" + std::to_string(i)).c_str(), {2.0f + 3 * i, 0, 0}, layers[i]);
+        Box(b, {1, 1, 1}, i == 2);
+        b.SetActive(true);
+    }
+    Entity& hidden = Make("Hidden", {5, 0, 0}, "IgnoreRays");
+    Box(hidden, {0.5f, 0.5f, 0.5f});
+    hidden.SetActive(true);
+
+    auto hits = PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 20);
+    ASSERT_EQ(hits.size(), 3u) << "the ignore-rays layer is never hit";
+    const float expected[] = {1.5f, 4.5f, 7.5f};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(hits[i].entity->Name(), "Box" + std::to_string(i));
+        EXPECT_NEAR(hits[i].distance, expected[i], 0.05f);
+        EXPECT_TRUE(math::VecEquals(hits[i].normal, {-1, 0, 0})) << i;
+    }
+    EXPECT_EQ(PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 20, engine.GetProject().GetMask({"Obstacle"})).size(), 1u);
+    EXPECT_EQ(PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 20, ~0u, TriggerInteraction::Ignore).size(), 2u);
+    engine.GetProject().raysHitTriggers = false;
+    EXPECT_EQ(PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 20).size(), 2u);
+    EXPECT_EQ(PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 3).size(), 1u) << "the distance limits the ray";
+}
+
+TEST_F(Physics, ChildCollidersFormTheBodysShapeAndIgnoredLayersPassThrough) {
+    Entity& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 20});
+    floor.SetActive(true);
+    Entity& body = Make("Body", {0, 3, 0});
+    Body(body);
+    Entity& part = Make("Part", {0, 2, 0});
+    part.GetTransform().SetParent(&body.GetTransform());
+    Box(part, {1, 1, 1});
+    body.SetActive(true);
+    part.SetActive(true);
+    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 1);
+    Run(150);
+    EXPECT_NEAR(part.GetTransform().Position().y, 0.5f, 0.05f) << "the child's box carries the body";
+    EXPECT_EQ(Count("Part:collision:Floor"), 1);
+    EXPECT_EQ(Count("Body:collision:Floor"), 1) << "the body's entity hears its parts' contacts";
+
+    engine.GetProject().SetLayersCollide(engine.GetProject().NameToLayer("Ragdoll"), 0, false);
+    Entity& ghost = Make("Ghost", {3, 2, 0}, "Ragdoll");
+    Body(ghost);
+    Box(ghost, {1, 1, 1});
+    ghost.SetActive(true);
+    Run(60);
+    EXPECT_LT(ghost.GetTransform().Position().y, -1) << "layers that do not collide pass through";
+}
+
+} // namespace
+} // namespace sb
+
+using sb::ContactLog;
+SB_REGISTER_COMPONENT(ContactLog);
