@@ -59,8 +59,18 @@ Scene& SceneManager::LoadScene(int buildIndex) {
     s.live_ = true;
     s.loaded_ = true;
     if (!active_) active_ = Ref<Scene>(&s);
-    for (size_t i = 0; i < s.roots_.size(); ++i) engine_.PropagateActive(*s.roots_[i]);
+    ActivateRoots(s);
     return s;
+}
+
+// A root's hooks may move it out of the scene (DontDestroyOnLoad) or add roots, so walk a
+// snapshot of the roots as they stood when the scene went live.
+void SceneManager::ActivateRoots(Scene& s) {
+    std::vector<Ref<Entity>> roots;
+    roots.reserve(s.roots_.size());
+    for (auto& r : s.roots_) roots.emplace_back(r.get());
+    for (auto& r : roots)
+        if (Entity* e = r.Get()) engine_.PropagateActive(*e);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
@@ -148,7 +158,7 @@ void SceneManager::Progress() {
             s.live_ = true;
             s.loaded_ = true;
             if (!active_) active_ = Ref<Scene>(&s);
-            for (size_t r = 0; r < s.roots_.size(); ++r) engine_.PropagateActive(*s.roots_[r]);
+            ActivateRoots(s);
             op->progress = 1;
             op->isDone = true;
             continue;

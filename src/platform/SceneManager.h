@@ -54,8 +54,6 @@ private:
         std::shared_ptr<AsyncOperation> op;
         Scene* scene;
         int stage = 0;
-        struct Built;
-        std::shared_ptr<void> staged; // parsed file between stages
     };
     struct PendingUnload {
         std::shared_ptr<AsyncOperation> op;
@@ -64,6 +62,7 @@ private:
 
     std::unique_ptr<Scene> ReleaseFromTable(Scene& scene);
     void UnloadNow(Scene& scene);
+    void ActivateRoots(Scene& scene);
     const std::string& PathOf(int buildIndex) const;
 
     Engine& engine_;
