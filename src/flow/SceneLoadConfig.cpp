@@ -1,0 +1,10 @@
+#include "flow/SceneLoadConfig.h"
+
+#include <utility>
+
+namespace sb {
+
+SceneLoadConfig::SceneLoadConfig(SceneTypes sceneType, SceneLoadCallback loadCallback)
+    : sceneType(sceneType), loadCallback(std::move(loadCallback)) {}
+
+} // namespace sb

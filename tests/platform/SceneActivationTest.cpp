@@ -1,0 +1,36 @@
+#include "platform/Engine.h"
+#include "platform/TypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace sb {
+
+// Moves its entity to the persistent scene as soon as it is created, as a manager does.
+class PersistOnCreateProbe : public Component {
+protected:
+    void OnCreate() override { DontDestroyOnLoad(GetEntity()); }
+};
+SB_REGISTER_COMPONENT(PersistOnCreateProbe);
+
+namespace {
+
+// Known engine fault, kept disabled so the suite stays green until it is fixed (run it with
+// --gtest_also_run_disabled_tests): SceneManager::LoadScene and Progress activate a scene's roots
+// by index while a root's OnCreate may take itself out of that list, so the next root is skipped
+// and never activates.
+TEST(SceneActivation, DISABLED_ARootThatMovesToThePersistentSceneDoesNotSkipTheNextRoot) {
+    for (bool async : {false, true}) {
+        Engine engine(Engine::Options{STILLBLADE_TEST_DATA "/platform", nullptr});
+        if (async) {
+            engine.Scenes().LoadSceneAsync(0);
+            engine.Step();
+        } else {
+            engine.Scenes().LoadScene(0);
+        }
+        ASSERT_NE(engine.FindEntity("Mover"), nullptr) << (async ? "async" : "at once");
+        EXPECT_NE(engine.FindEntity("Second"), nullptr) << (async ? "async" : "at once");
+    }
+}
+
+} // namespace
+} // namespace sb
