@@ -21,13 +21,12 @@ void AttributionAnalytics::OnCreate() {
         return;
     }
     isExsist.Set();
-    // The entity moves to the persistent scene in OnStart, not here: moving a root while its
-    // scene is activating its roots makes the engine skip the root after it.
+    DontDestroyOnLoad(GetEntity());
 }
 
+// A duplicate is destroyed at the end of its first frame, but its OnStart may come first.
 void AttributionAnalytics::OnStart() {
     if (duplicate_) return;
-    DontDestroyOnLoad(GetEntity());
     const AttributionAnalyticsData* ids = data.Get();
     if (!ids) {
         Log::Error("AttributionAnalytics on '" + GetEntity().Name() +

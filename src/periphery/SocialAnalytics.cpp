@@ -14,11 +14,11 @@ OncePerRunFlag SocialAnalytics::isExsist;
 
 void SocialAnalytics::OnCreate() {
     if (isExsist) {
-        duplicate_ = true;
         Destroy(GetEntity());
         return;
     }
     isExsist.Set();
+    DontDestroyOnLoad(GetEntity());
 
     ISocialSdk& sdk = AnalyticsSdks::Social();
     if (sdk.IsInitialized()) {
@@ -29,12 +29,6 @@ void SocialAnalytics::OnCreate() {
     sdk.Init([self = Ref<SocialAnalytics>(this)] {
         if (SocialAnalytics* analytics = self.Get()) analytics->InitCallback();
     });
-}
-
-// Survives scene loads from here on rather than from OnCreate: moving a root while its scene is
-// activating its roots makes the engine skip the root after it.
-void SocialAnalytics::OnStart() {
-    if (!duplicate_) DontDestroyOnLoad(GetEntity());
 }
 
 void SocialAnalytics::InitCallback() {

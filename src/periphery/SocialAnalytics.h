@@ -15,10 +15,8 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnStart() override;
 
 private:
-    bool duplicate_ = false; // its entity goes at the end of the frame; until then it stays idle
 };
 
 } // namespace sb

@@ -14,11 +14,8 @@ SB_REGISTER_COMPONENT(PersistOnCreateProbe);
 
 namespace {
 
-// Known engine fault, kept disabled so the suite stays green until it is fixed (run it with
-// --gtest_also_run_disabled_tests): SceneManager::LoadScene and Progress activate a scene's roots
-// by index while a root's OnCreate may take itself out of that list, so the next root is skipped
-// and never activates.
-TEST(SceneActivation, DISABLED_ARootThatMovesToThePersistentSceneDoesNotSkipTheNextRoot) {
+// A root's OnCreate may take itself out of the scene's root list; the next root must still wake.
+TEST(SceneActivation, ARootThatMovesToThePersistentSceneDoesNotSkipTheNextRoot) {
     for (bool async : {false, true}) {
         Engine engine(Engine::Options{STILLBLADE_TEST_DATA "/platform", nullptr});
         if (async) {
