@@ -421,7 +421,9 @@ void Engine::DestroyNow(Component& c) {
 RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    if (!owner.activated_) { // an inactive component cannot run routines
+    // An inactive or disabled component cannot run routines; one being created (OnCreate of an
+    // active, enabled component) already can.
+    if (!owner.IsActiveAndEnabled() || owner.destroyed_) {
         h.destroy();
         return {};
     }
