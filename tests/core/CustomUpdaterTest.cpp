@@ -119,22 +119,27 @@ TEST_F(CustomUpdaterTest, ObjectRegisteredTwiceIsUpdatedTwiceUntilOneUnregister)
 // Both passes walk the live list: late registrations are reached in the same pass, and an entry
 // that slides into a freed position at or before the current one waits for the next pass.
 TEST_F(CustomUpdaterTest, PassesWalkTheLiveList) {
-    using Reg = void (CustomUpdater::*)(ICustomUpdate&);
+    using Reg = std::function<void(CustomUpdater&, ICustomUpdate&)>;
     struct Case {
         const char* name;
         Reg add;
         Reg remove;
-    } cases[] = {{"scaled", &CustomUpdater::Register, &CustomUpdater::Unregister},
-                 {"unscaled", &CustomUpdater::RegisterUnscaled, &CustomUpdater::UnregisterUnscaled}};
+    };
+    const Case cases[] = {
+        {"scaled", [](CustomUpdater& u, ICustomUpdate& o) { u.Register(o); },
+         [](CustomUpdater& u, ICustomUpdate& o) { u.Unregister(o); }},
+        {"unscaled", [](CustomUpdater& u, ICustomUpdate& o) { u.RegisterUnscaled(o); },
+         [](CustomUpdater& u, ICustomUpdate& o) { u.UnregisterUnscaled(o); }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder first, second, third, late;
-        (updater.*c.add)(first);
-        (updater.*c.add)(second);
-        (updater.*c.add)(third);
-        second.action = [&] {
-            (updater.*c.remove)(first); // third slides into second's place
-            (updater.*c.add)(late);
+        c.add(updater, first);
+        c.add(updater, second);
+        c.add(updater, third);
+        second.action = [this, &c, &first, &late, &second] {
+            c.remove(updater, first); // third slides into second's place
+            c.add(updater, late);
             second.action = nullptr;
         };
         engine.Step(0.1);
@@ -144,7 +149,7 @@ TEST_F(CustomUpdaterTest, PassesWalkTheLiveList) {
         EXPECT_EQ(late.deltas.size(), 1u);
         engine.Step(0.1);
         EXPECT_EQ(third.deltas.size(), 1u);
-        for (Recorder* r : {&second, &third, &late}) (updater.*c.remove)(*r);
+        for (Recorder* r : {&second, &third, &late}) c.remove(updater, *r);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace sb {
@@ -26,18 +28,21 @@ struct CallsFromUpdate : Component {
 TEST_F(DelayManagerTest, FrameDelaysCallBackInTheExpectedFrame) {
     struct Case {
         const char* name;
-        RoutineHandle (DelayManager::*execute)(DelayManager::Callback);
+        std::function<void(DelayManager&, DelayManager::Callback)> execute;
         uint64_t framesLater;
-    } cases[] = {{"one frame", &DelayManager::ExecuteInOneFrame, 1},
-                 {"end of frame", &DelayManager::ExecuteInEndOnFrame, 0}};
+    };
+    const Case cases[] = {
+        {"one frame", [](DelayManager& d, DelayManager::Callback f) { d.ExecuteInOneFrame(std::move(f)); }, 1},
+        {"end of frame", [](DelayManager& d, DelayManager::Callback f) { d.ExecuteInEndOnFrame(std::move(f)); }, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto& caller = engine.CreateEntity("Caller").AddComponent<CallsFromUpdate>();
         engine.Step();
         uint64_t askedIn = 0, calledIn = 0;
-        caller.once = [&] {
+        caller.once = [this, &c, &askedIn, &calledIn] {
             askedIn = Time::FrameCount();
-            (delays.*c.execute)([&] { calledIn = Time::FrameCount(); });
+            c.execute(delays, [&calledIn] { calledIn = Time::FrameCount(); });
         };
         for (int i = 0; i < 3; ++i) engine.Step();
         EXPECT_NE(askedIn, 0u);
