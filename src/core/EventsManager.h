@@ -1,0 +1,66 @@
+#pragma once
+#include "core/IEventHandler.h"
+#include "core/Singleton.h"
+#include "platform/Object.h"
+#include "platform/Ref.h"
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sb {
+
+// The global string-keyed publish/subscribe channel between parts of the game that do not know
+// each other (UI buttons and game logic, the level and the HUD). Delivery is synchronous, in
+// subscription order, over a snapshot of the key's list, so handlers may subscribe, unsubscribe
+// and send (even the same key) from inside OnEvent.
+//
+// The bus does not own its handlers; a subscriber unsubscribes before it goes away. As a safety
+// net, a handler that is an engine object (a component) and was destroyed while still subscribed
+// is skipped instead of being called through a dangling pointer, and its entry is dropped.
+//
+// Sending allocates nothing once warm: keys are looked up as string views and each nesting depth
+// of Send reuses its own snapshot buffer.
+class EventsManager : public Singleton<EventsManager> {
+public:
+    struct EventHandlerInfo {
+        IEventHandler* Handler = nullptr;
+        bool ShouldAutoUnsubscribe = false;
+        // Bookkeeping: the handler's engine object (null Ref for plain objects), whether it is
+        // one, and the order of subscription, which tells entries made during a delivery apart.
+        Ref<Object> object;
+        bool isObject = false;
+        uint64_t sequence = 0;
+    };
+
+    EventsManager();
+
+    void Subscribe(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe = false);
+    void Unsubscribe(std::string_view key, IEventHandler& eventHandler);
+    void Send(std::string_view key, std::span<const std::any> pars = {});
+
+    // Entries under a key (0 for a key never subscribed); for tests and diagnostics.
+    size_t HandlerCount(std::string_view key) const;
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using HandlerList = std::vector<EventHandlerInfo>;
+
+    HandlerList* Find(std::string_view key);
+    static bool IsGone(const EventHandlerInfo& entry);
+
+    std::unordered_map<std::string, HandlerList, KeyHash, std::equal_to<>> _handlersDictionary;
+    std::vector<HandlerList> _snapshots; // one per nesting depth of Send
+    size_t _depth = 0;
+    uint64_t _nextSequence = 1;
+};
+
+} // namespace sb
