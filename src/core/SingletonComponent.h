@@ -1,5 +1,4 @@
 #pragma once
-#include "core/DontDestroyEntity.h"
 #include "platform/Assets.h"
 #include "platform/Component.h"
 #include "platform/Engine.h"
@@ -35,24 +34,21 @@ public:
         return s.instance.Get();
     }
 
-    // Keeping the entity goes through DontDestroyEntity::KeepAcrossLoads: the first read may come
-    // from a component of a scene that is still activating its roots, and moving a root out of
-    // that scene directly would leave the root after it inactive.
     static T* CreateEntity() {
         Engine& engine = Engine::Current();
         const std::string name(TypeRegistry::NameOf(typeid(T)));
         if (Entity* existing = engine.FindEntity(name)) {
-            DontDestroyEntity::KeepAcrossLoads(*existing);
+            engine.DontDestroyOnLoad(*existing);
             return existing->GetComponent<T>();
         }
         if (Entity* templ = Assets::LoadTemplate(std::string(ResourcesPath) + name)) {
             Entity& instance = Instantiate(*templ);
-            DontDestroyEntity::KeepAcrossLoads(instance);
+            engine.DontDestroyOnLoad(instance);
             return instance.GetComponent<T>();
         }
         Entity& created = engine.CreateEntity(name);
         T& component = created.AddComponent<T>();
-        DontDestroyEntity::KeepAcrossLoads(created);
+        engine.DontDestroyOnLoad(created);
         return &component;
     }
 
