@@ -108,7 +108,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     world_->setGravity(ToBt(gravity_));
     // Static objects only move when game code moves them; the world refreshes those one by one.
     world_->setForceUpdateAllAabbs(false);
+    // Ragdolls thrown hard at the normal 0.02 s step pulled their joints up to 4.5 cm apart with
+    // Bullet's default joint error reduction (0.2); 0.6 keeps them within 2.5 cm and still settles.
     world_->getSolverInfo().m_numIterations = 20;
+    world_->getSolverInfo().m_erp = 0.6f;
     ray_ = std::make_unique<RayCollector>();
     hits_.reserve(64);
     current_.reserve(256);
