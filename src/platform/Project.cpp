@@ -111,6 +111,13 @@ Project Project::Load(const std::filesystem::path& file) {
                 continue;
             }
             (key == "physicsStep" ? p.physicsStep : p.maxFrameTime) = value.get<float>();
+        } else if (key == "gravity") {
+            if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+                !value[2].is_number()) {
+                problem("/gravity", "expected a list of 3 numbers");
+                continue;
+            }
+            for (size_t i = 0; i < 3; ++i) p.gravity[i] = value[i].get<float>();
         } else if (key == "raysHitTriggers") {
             if (!value.is_boolean()) problem("/raysHitTriggers", "expected true or false");
             else p.raysHitTriggers = value.get<bool>();

@@ -32,6 +32,7 @@ public:
     float physicsStep = 0.02f;
     float maxFrameTime = 1.0f / 3.0f;
     bool raysHitTriggers = true;
+    std::array<float, 3> gravity{0, -9.81f, 0};
     std::vector<std::string> scenes; // asset paths; the build index is the position
     std::vector<std::string> tags;
 

@@ -34,34 +34,49 @@ Transform* Transform::Parent() const {
     return p ? &p->GetTransform() : nullptr;
 }
 
-Vec3 Transform::Position() const {
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(localPosition_) : localPosition_;
+Transform::WorldPose Transform::World() const {
+    // Trees are shallow; a fixed chain keeps this free of allocation.
+    constexpr int MaxDepth = 64;
+    const Entity* chain[MaxDepth];
+    int depth = 0;
+    for (const Entity* e = &GetEntity(); e && depth < MaxDepth; e = e->parent_) chain[depth++] = e;
+    WorldPose pose;
+    for (int i = depth - 1; i >= 0; --i) {
+        const Transform& t = *chain[i]->transform_;
+        pose.position += pose.rotation * (pose.scale * t.localPosition_);
+        pose.rotation = pose.rotation * t.localRotation_;
+        pose.scale *= t.localScale_;
+    }
+    pose.rotation = glm::normalize(pose.rotation);
+    return pose;
 }
 
-Quat Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * localRotation_) : localRotation_;
-}
-
-Vec3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent ? parent->LossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::Position() const { return Parent() ? World().position : localPosition_; }
+Quat Transform::Rotation() const { return Parent() ? World().rotation : localRotation_; }
+Vec3 Transform::LossyScale() const { return Parent() ? World().scale : localScale_; }
 
 void Transform::SetPosition(Vec3 world) {
     const Transform* parent = Parent();
     SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
 }
 
+void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
+    const Transform* parent = Parent();
+    if (!parent) {
+        localPosition_ = world;
+        localRotation_ = glm::normalize(rotation);
+        ++version_;
+        return;
+    }
+    const WorldPose p = parent->World();
+    localPosition_ = SafeInverse(p.scale) * (glm::inverse(p.rotation) * (world - p.position));
+    localRotation_ = glm::normalize(glm::inverse(p.rotation) * rotation);
+    ++version_;
+}
+
 void Transform::SetRotation(Quat world) {
     const Transform* parent = Parent();
     SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
-}
-
-void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
-    SetPosition(world);
-    SetRotation(rotation);
 }
 
 Vec3 Transform::EulerAngles() const { return math::EulerAngles(Rotation()); }
@@ -98,11 +113,13 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    return Position() + Rotation() * (LossyScale() * local);
+    const WorldPose w = World();
+    return w.position + w.rotation * (w.scale * local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    return SafeInverse(LossyScale()) * (glm::inverse(Rotation()) * (world - Position()));
+    const WorldPose w = World();
+    return SafeInverse(w.scale) * (glm::inverse(w.rotation) * (world - w.position));
 }
 
 Vec3 Transform::TransformDirection(Vec3 local) const { return Rotation() * local; }

@@ -24,6 +24,14 @@ public:
     Vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(Vec3 degrees);
 
+    // World position, rotation and (lossy) scale in one walk from the root down.
+    struct WorldPose {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1};
+    };
+    WorldPose World() const;
+
     Vec3 Position() const;
     Quat Rotation() const;
     Vec3 LossyScale() const;

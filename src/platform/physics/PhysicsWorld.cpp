@@ -59,9 +59,14 @@ struct LayerFilter final : btOverlapFilterCallback {
     }
 };
 
-Vec3 ColliderWorldPosition(const Collider& c) {
-    const Transform& t = c.GetTransform();
-    return t.Position() + t.Rotation() * (c.Center() * t.LossyScale());
+btTransform ColliderWorld(const Collider& c) {
+    const Transform::WorldPose w = c.GetTransform().World();
+    return ToBt(w.position + w.rotation * (c.Center() * w.scale), w.rotation);
+}
+
+btTransform EntityWorld(const Transform& t) {
+    const Transform::WorldPose w = t.World();
+    return ToBt(w.position, w.rotation);
 }
 
 } // namespace
@@ -98,6 +103,8 @@ struct PhysicsWorld::RayCollector final : btCollisionWorld::RayResultCallback {
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    const auto& g = engine.GetProject().gravity;
+    gravity_ = Vec3(g[0], g[1], g[2]);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -280,7 +287,7 @@ void PhysicsWorld::AddStandalone(Collider& c) {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
     }
     obj->setCollisionFlags(flags);
-    obj->setWorldTransform(ToBt(ColliderWorldPosition(c), c.GetTransform().Rotation()));
+    obj->setWorldTransform(ColliderWorld(c));
     int group = 0, mask = 0;
     FilterFor(c.GetEntity(), group, mask);
     world_->addCollisionObject(obj.get(), group, mask);
@@ -332,13 +339,10 @@ void PhysicsWorld::AttachCollider(Collider& c) {
 void PhysicsWorld::RebuildBody(RigidBody& b) {
     if (!b.body_) return;
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids_.size()));
-    const Transform& bt = b.GetTransform();
-    const btTransform bodyWorld = ToBt(bt.Position(), bt.Rotation());
-    const btTransform toLocal = bodyWorld.inverse();
+    const btTransform toLocal = EntityWorld(b.GetTransform()).inverse();
     for (size_t i = 0; i < b.solids_.size(); ++i) {
         Collider& c = *b.solids_[i];
-        const btTransform colliderWorld = ToBt(ColliderWorldPosition(c), c.GetTransform().Rotation());
-        compound->addChildShape(toLocal * colliderWorld, c.shape_.get());
+        compound->addChildShape(toLocal * ColliderWorld(c), c.shape_.get());
         c.compoundIndex_ = static_cast<int>(i);
     }
     b.body_->setCollisionShape(compound.get());
@@ -398,10 +402,10 @@ void PhysicsWorld::SyncBeforeStep(float step) {
         b->stepStartVelocity_ = FromBt(rb->getLinearVelocity());
         if (b->isKinematic) {
             // Bullet derives the velocity of this move from the last two placements.
-            rb->setWorldTransform(ToBt(t.Position(), t.Rotation()));
+            rb->setWorldTransform(EntityWorld(t));
         } else {
             if (t.Version() != b->writtenVersion_) {
-                rb->setWorldTransform(ToBt(t.Position(), t.Rotation()));
+                rb->setWorldTransform(EntityWorld(t));
                 rb->setInterpolationWorldTransform(rb->getWorldTransform());
                 rb->activate(true);
                 b->writtenVersion_ = t.Version();
@@ -414,7 +418,7 @@ void PhysicsWorld::SyncBeforeStep(float step) {
     for (Collider* c : colliders_) {
         btCollisionObject* o = c->standalone_.get();
         if (!o) continue;
-        const btTransform now = ToBt(ColliderWorldPosition(*c), c->GetTransform().Rotation());
+        const btTransform now = ColliderWorld(*c);
         if (now.getOrigin() == o->getWorldTransform().getOrigin() &&
             now.getRotation() == o->getWorldTransform().getRotation())
             continue;

@@ -1,0 +1,212 @@
+// Physics costs. Two arenas: a game-like one (ten characters with the shared humanoid rig, statics,
+// trigger bullets, rays), alive and dead; and a fixed reference arena that other engines can build
+// too, so their figures can be set side by side.
+#include "AllocationCounter.h"
+
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ragdoll/Puppet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace sb::bench {
+
+// --- components that drive the arenas, as game code would -----------------------------------
+
+class ReferenceCharacterDriver : public Component {
+public:
+    int index = 0;
+    void Reflect(Fields& f) override { f("index", index); }
+
+protected:
+    void OnCreate() override { body_ = GetComponent<RigidBody>(); }
+    void OnPhysicsStep() override {
+        const float f = static_cast<float>(step_++);
+        const float e = static_cast<float>(index);
+        body_->SetVelocity({3 * std::sin(0.01f * f + e), body_->Velocity().y, 3 * std::cos(0.013f * f + e)});
+    }
+
+private:
+    RigidBody* body_ = nullptr;
+    int step_ = 0;
+};
+
+class ReferenceBulletMover : public Component {
+protected:
+    void OnPhysicsStep() override {
+        Transform& t = GetTransform();
+        Vec3 p = t.Position();
+        p.x += 20 * Time::FrameTime();
+        if (p.x > 18) p.x -= 36;
+        t.SetPosition(p);
+    }
+};
+
+class ReferenceRays : public Component {
+public:
+    int rays = 4;
+    size_t hits = 0;
+    void Reflect(Fields& f) override { f("rays", rays); }
+
+protected:
+    void OnPhysicsStep() override {
+        const float f = static_cast<float>(step_++);
+        for (int r = 0; r < rays; ++r) {
+            const Vec3 from(-18, 1, -6 + 4.0f * static_cast<float>(r % 4));
+            const Vec3 to(18, 1, from.z + std::sin(0.05f * f));
+            hits += Physics::RaycastAll(from, to - from, math::Distance(from, to)).size();
+        }
+    }
+
+private:
+    int step_ = 0;
+};
+
+SB_REGISTER_COMPONENT(ReferenceCharacterDriver);
+SB_REGISTER_COMPONENT(ReferenceBulletMover);
+SB_REGISTER_COMPONENT(ReferenceRays);
+
+namespace {
+
+// --- the game-like arena ---------------------------------------------------------------------
+
+struct GameArena {
+    Engine engine{Engine::Options{STILLBLADE_ASSETS_DIR, nullptr}};
+    std::vector<Puppet*> puppets;
+    std::vector<RigidBody*> capsules;
+
+    Entity& Make(const char* name, Vec3 pos, const char* layer) {
+        Entity& e = engine.CreateEntity(name);
+        e.SetActive(false);
+        e.GetTransform().SetPosition(pos);
+        e.SetLayer(engine.GetProject().NameToLayer(layer));
+        return e;
+    }
+
+    GameArena() {
+        Entity& ground = Make("Ground", {0, -0.5f, 0}, "Obstacle");
+        ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+        ground.SetActive(true);
+        for (int i = 0; i < 49; ++i) {
+            Entity& wall = Make("Wall", {-18.0f + 6 * static_cast<float>(i % 7), 1, -18.0f + 6 * static_cast<float>(i / 7)}, "Obstacle");
+            wall.AddComponent<BoxCollider>().size = {1, 2, 1};
+            wall.SetActive(true);
+        }
+        Entity& rig = engine.GetAssets().Template("templates/HumanoidRig");
+        for (int c = 0; c < 10; ++c) {
+            Entity& e = Make("Character", {-13.5f + 3 * static_cast<float>(c), 0.5f, 3.0f * static_cast<float>(c % 3)}, "Character");
+            auto& body = e.AddComponent<RigidBody>();
+            body.SetMass(70);
+            RigidbodyConstraints lock;
+            lock.freezeRotationX = lock.freezeRotationY = lock.freezeRotationZ = true;
+            body.SetConstraints(lock);
+            auto& capsule = e.AddComponent<CapsuleCollider>();
+            capsule.radius = 0.35f;
+            capsule.height = 1.7f;
+            capsule.SetCenter({0, 0.35f, 0});
+            e.AddComponent<ReferenceCharacterDriver>().index = c;
+            Entity& puppet = Instantiate(rig, &e.GetTransform());
+            puppet.GetTransform().SetLocalPosition({0, -0.5f, 0});
+            e.SetActive(true);
+            puppets.push_back(puppet.GetComponent<Puppet>());
+            capsules.push_back(&body);
+        }
+        for (int b = 0; b < 100; ++b) {
+            Entity& bullet = Make("Bullet", {-18 + 0.36f * static_cast<float>(b), 1, -15 + 0.3f * static_cast<float>(b)}, "Default");
+            auto& s = bullet.AddComponent<SphereCollider>();
+            s.radius = 0.1f;
+            s.SetTrigger(true);
+            bullet.AddComponent<ReferenceBulletMover>();
+            bullet.SetActive(true);
+        }
+        Entity& rays = engine.CreateEntity("Rays");
+        rays.AddComponent<ReferenceRays>().rays = 6;
+    }
+
+    void KillAll() {
+        for (size_t i = 0; i < puppets.size(); ++i) {
+            puppets[i]->Kill();
+            capsules[i]->GetEntity().GetComponent<CapsuleCollider>()->SetEnabled(false);
+            for (const Muscle& m : puppets[i]->Muscles()) m.body->SetKinematic(false);
+        }
+    }
+    void Throw(int salt) {
+        for (size_t i = 0; i < puppets.size(); ++i) {
+            const float a = static_cast<float>(salt + static_cast<int>(i));
+            puppets[i]->Muscles().front().body->AddForce({60 * std::sin(a), 40, 60 * std::cos(a)}, ForceMode::Impulse);
+        }
+    }
+};
+
+void RunSteps(benchmark::State& state, GameArena& arena, bool dead) {
+    for (int i = 0; i < 120; ++i) arena.engine.Step(0.02);
+    AllocationScope allocations;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        // Dead bodies would settle and sleep; throwing them again now and then keeps them tumbling.
+        if (dead && steps % 50 == 0) {
+            state.PauseTiming();
+            arena.Throw(static_cast<int>(steps));
+            state.ResumeTiming();
+        }
+        arena.engine.Step(0.02); // exactly one physics step
+        ++steps;
+    }
+    const uint64_t allocated = allocations.Allocations();
+    state.counters["allocs_per_step"] = static_cast<double>(allocated) / static_cast<double>(steps);
+    if (allocated != 0) state.SkipWithError("a warm physics step allocated on the heap");
+}
+
+void BM_GameArenaStepAlive(benchmark::State& state) {
+    GameArena arena;
+    RunSteps(state, arena, false);
+}
+BENCHMARK(BM_GameArenaStepAlive)->Unit(benchmark::kMicrosecond);
+
+void BM_GameArenaStepDead(benchmark::State& state) {
+    GameArena arena;
+    arena.engine.Step(0.02);
+    arena.KillAll();
+    arena.Throw(0);
+    RunSteps(state, arena, true);
+}
+BENCHMARK(BM_GameArenaStepDead)->Unit(benchmark::kMicrosecond);
+
+// --- the reference arena, built from bench/data/reference -------------------------------------
+
+} // namespace
+
+// Not inlined, so callgrind can count exactly the measured steps: `--toggle-collect=*ReferenceArenaStep*`.
+__attribute__((noinline)) void ReferenceArenaStep(Engine& engine) { engine.Step(1.0 / 60); }
+
+namespace {
+
+void BM_ReferenceArenaStep(benchmark::State& state) {
+    Engine engine(Engine::Options{STILLBLADE_BENCH_DATA "/reference", nullptr});
+    engine.Scenes().LoadScene(0);
+    for (int i = 0; i < 120; ++i) engine.Step(1.0 / 60); // warm-up, outside what callgrind counts
+    AllocationScope allocations;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        ReferenceArenaStep(engine);
+        ++steps;
+    }
+    const uint64_t allocated = allocations.Allocations();
+    state.counters["allocs_per_step"] = static_cast<double>(allocated) / static_cast<double>(steps);
+    state.counters["bodies"] = PhysicsWorld::Get().BodyCount();
+}
+BENCHMARK(BM_ReferenceArenaStep)->Unit(benchmark::kMicrosecond);
+// Exactly 200 measured steps, for counting instructions under callgrind (divide by 200).
+BENCHMARK(BM_ReferenceArenaStep)->Name("BM_ReferenceArenaStep200")->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace sb::bench
+
+BENCHMARK_MAIN();
