@@ -1,0 +1,72 @@
+#include "combat/HealthComponent.h"
+
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/RigidBody.h"
+
+#include <string>
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(HealthComponent);
+
+void HealthComponent::Reflect(Fields& f) {
+    f("startHealth", startHealth);
+    f("mainCollider", mainCollider);
+    if (f.GetMode() == Fields::Mode::Load) {
+        // A file's references are resolved only once all of its objects exist, after this runs,
+        // so an authored "#id" still reads as empty here. What can be checked is that one was
+        // written — or, for an override of a template instance, that the copy already has one.
+        std::string written;
+        f("mainCollider", written);
+        f.Require(mainCollider.Get() != nullptr || !written.empty(), "mainCollider",
+                  "is required: the owner's solid collider, switched off when it dies");
+    }
+    f("triggerCollider", triggerCollider);
+    f("infinityHealth", infinityHealth);
+}
+
+void HealthComponent::OnCreate() { currentHealth = startHealth; }
+
+void HealthComponent::SetHealth(int value) {
+    if (infinityHealth) return;
+    currentHealth = value;
+}
+
+void HealthComponent::Damage(DamageInfo info) {
+    onHitEvent_.Raise(info);
+    if (currentHealth >= 1) {
+        // Infinite health only holds while there is health to keep: an owner authored with none
+        // still dies on its first hit.
+        if (infinityHealth) return;
+        --currentHealth;
+        if (currentHealth > 0) return;
+    }
+    // The collider doubles as the dead-once latch; an owner without one cannot die.
+    Collider* latch = mainCollider.Get();
+    if (latch && latch->Enabled()) Die(info);
+}
+
+void HealthComponent::Die(DamageInfo info) {
+    mainCollider->SetEnabled(false);
+    if (Collider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
+    onDeathEvent_.Raise(info);
+}
+
+void HealthComponent::AddForce(RigidBody& body, DamageInfo info) {
+    if (!IsActiveAndEnabled()) return;
+    StartRoutine(AddForceRoutine(Ref<RigidBody>(body), info));
+}
+
+Routine HealthComponent::AddForceRoutine(Ref<RigidBody> body, DamageInfo info) {
+    co_await NextFrame{};
+    // The body may have gone with its entity during the wait.
+    RigidBody* rb = body.Get();
+    if (!rb) co_return;
+    rb->SetKinematic(false);
+    rb->AddForce(info.Direction * info.Force, ForceMode::Acceleration);
+}
+
+} // namespace sb
