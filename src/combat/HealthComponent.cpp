@@ -15,15 +15,7 @@ SB_REGISTER_COMPONENT(HealthComponent);
 void HealthComponent::Reflect(Fields& f) {
     f("startHealth", startHealth);
     f("mainCollider", mainCollider);
-    if (f.GetMode() == Fields::Mode::Load) {
-        // A file's references are resolved only once all of its objects exist, after this runs,
-        // so an authored "#id" still reads as empty here. What can be checked is that one was
-        // written — or, for an override of a template instance, that the copy already has one.
-        std::string written;
-        f("mainCollider", written);
-        f.Require(mainCollider.Get() != nullptr || !written.empty(), "mainCollider",
-                  "is required: the owner's solid collider, switched off when it dies");
-    }
+    f.RequireRef("mainCollider", mainCollider, "is required: the owner's solid collider, switched off when it dies");
     f("triggerCollider", triggerCollider);
     f("infinityHealth", infinityHealth);
 }

@@ -114,6 +114,17 @@ public:
         if (mode_ == Mode::Load && !ok) resolver_->Problem(path_ + "/" + field, std::string(what));
     }
 
+    // A reference that must be set. References resolve only after the whole file is built, so
+    // what can be checked while loading is that the file names one (or, for an override of a
+    // template instance, that the copy already has one).
+    template <class T>
+    void RequireRef(const char* field, const Ref<T>& current, std::string_view what) {
+        if (mode_ != Mode::Load) return;
+        auto it = json_->find(field);
+        const bool written = it != json_->end() && !it->is_null();
+        if (!written && !current) resolver_->Problem(path_ + "/" + field, std::string(what));
+    }
+
     // After a Load pass: every key of the object that no field claimed is an error, except these.
     void ReportUnknown(std::initializer_list<std::string_view> reserved) const;
 
