@@ -38,7 +38,8 @@ protected:
         return health;
     }
     void Log(const char* what, DamageInfo i) {
-        log += (log.empty() ? "" : " ") + std::string(what) + ":" + std::to_string(static_cast<int>(i.Damage));
+        if (!log.empty()) log += ' ';
+        log.append(what).append(":").append(std::to_string(static_cast<int>(i.Damage)));
         records.push_back(i);
     }
 
