@@ -1,0 +1,16 @@
+#include "platform/ui/Image.h"
+
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(Image);
+
+void Image::Reflect(Fields& f) {
+    f("color", color);
+    f("sprite", sprite);
+    f("raycastTarget", raycastTarget);
+}
+
+} // namespace sb

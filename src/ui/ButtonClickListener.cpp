@@ -1,0 +1,30 @@
+#include "ui/ButtonClickListener.h"
+
+#include "core/EventsManager.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(ButtonClickListener);
+
+void ButtonClickListener::Reflect(Fields& f) {
+    f("_key", _key);
+    f("_button", _button);
+}
+
+void ButtonClickListener::OnActivate() {
+    if (Button* b = _button.Get()) {
+        b->OnClick.Subscribe(this, &ButtonClickListener::OnButtonClicked);
+        connected_ = b;
+    }
+}
+
+void ButtonClickListener::OnDeactivate() {
+    if (Button* b = connected_.Get()) b->OnClick.Unsubscribe(this, &ButtonClickListener::OnButtonClicked);
+    connected_ = nullptr;
+}
+
+void ButtonClickListener::OnButtonClicked() { EventsManager::Instance().Send(_key); }
+
+} // namespace sb

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/ui/IPointerDownHandler.h"
+#include "platform/ui/IPointerUpHandler.h"
+
+#include <string>
+
+namespace sb {
+
+// Sends `_downKey` on the event bus when a pointer goes down on this entity's UI element and
+// `_upKey` when that press ends. The drag surface carries one with the drag keys; the aiming
+// input samples the pointer itself, so the pointer data is not passed on.
+class ButtonPointerListener : public Component, public IPointerDownHandler, public IPointerUpHandler {
+public:
+    void Reflect(Fields& f) override;
+
+    std::string _downKey;
+    std::string _upKey;
+
+    void OnPointerDown(const PointerEventData& data) override;
+    void OnPointerUp(const PointerEventData& data) override;
+};
+
+} // namespace sb
