@@ -76,7 +76,7 @@ TEST_P(Ragdoll, KilledRigComesToRestWithoutExplodingOrSeparating) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, Ragdoll,
                          ::testing::Values(SlowMotion{"NormalStep", 1.0f, 0.02f}, SlowMotion{"SlowMotion", 0.1f, 0.002f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace sb
