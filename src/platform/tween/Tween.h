@@ -16,7 +16,8 @@ namespace sb {
 // duration completes at the first tick.
 //
 // Tweens belong to the current run: they live in the engine's TweenSystem, so a new Engine starts
-// with none and the library's time scale back at 1.
+// with none and the library's time scale back at 1. Creating a tween needs a running engine;
+// asking about or killing one without an engine is harmless.
 class Tween {
 public:
     static TweenHandle Float(float from, float to, float duration, std::function<void(float)> apply);

@@ -157,7 +157,7 @@ TEST(Tween, GlobalScaleMultipliesScaledAndUnscaledTweens) {
     const Case cases[] = {
         {1, 1, false, 30}, {2, 1, false, 15}, {1, 0.5f, false, 60}, {10, 0.1f, false, 30},
         {1, 0, true, 30},  {2, 0, true, 15},  {0.5f, 0, true, 60},  {1, 0, false, -1},
-        {0, 1, false, -1}, {0, 1, true, -1},  {-2, 1, false, -1},
+        {0, 1, false, -1}, {0, 1, true, -1},  {-2, 1, false, -1}, {NAN, 1, false, -1},
     };
     for (const Case& c : cases) {
         Engine engine;
