@@ -305,7 +305,7 @@ TEST(ParticleSystem, UnscaledSystemsRunAtTimeScaleZero) {
     EXPECT_EQ(scaled.PlaybackTime(), 0.0f);
 }
 
-TEST(ParticleSystem, PoolCapacityIsRespected) {
+TEST(ParticleSystem, PoolCapacityIsNeverExceeded) {
     Engine engine;
     ParticleSystem& ps = MakeSystem(engine, [](ParticleSystem& p) {
         p.maxParticles = 8;
