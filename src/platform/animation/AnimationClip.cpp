@@ -78,9 +78,14 @@ void AnimationClip::Reflect(Fields& f) {
         f.Require(events[i].time >= 0 && events[i].time <= length, (at + "/time").c_str(), "must be within [0, length]");
         f.Require(!events[i].name.empty(), (at + "/name").c_str(), "must name the operation to call");
     }
-    // Playback walks events in time order; authors may list them as they like.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    // Playback walks events in time order; authors may list them as they like. Insertion keeps
+    // events of equal time in authored order without std::stable_sort's temporary buffer, whose
+    // nothrow allocation the tests' counting operator new does not pair under the sanitizers.
+    for (size_t i = 1; i < events.size(); ++i) {
+        auto at = std::upper_bound(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(i), events[i].time,
+                                   [](float t, const AnimationEvent& e) { return t < e.time; });
+        std::rotate(at, events.begin() + static_cast<std::ptrdiff_t>(i), events.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
 }
 
 Quat AnimationClip::Sample(const std::vector<RotationKey>& keys, float time) {
