@@ -1,0 +1,17 @@
+#include "flow/LevelManager.h"
+
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+void LevelManager::Reflect(Fields& f) {
+    f("showWinScreenDelay", showWinScreenDelay);
+    f("showLoseScreenDelay", showLoseScreenDelay);
+    f.Require(showWinScreenDelay >= 0, "showWinScreenDelay", "must not be negative");
+    f.Require(showLoseScreenDelay >= 0, "showLoseScreenDelay", "must not be negative");
+}
+
+SB_REGISTER_COMPONENT(LevelManager);
+
+} // namespace sb

@@ -1,0 +1,20 @@
+#pragma once
+#include "core/SingletonComponent.h"
+#include "platform/Event.h"
+
+namespace sb {
+
+// Runs the levels of the game. So far it carries the end-of-battle notification that time control
+// and the off-screen markers follow; the level flow around it comes with the game loop.
+class LevelManager final : public SingletonComponent<LevelManager> {
+public:
+    float showWinScreenDelay = 1;
+    float showLoseScreenDelay = 1;
+
+    // Raised when a battle ends, with whether it was won.
+    Event<bool> OnLevelEnd;
+
+    void Reflect(Fields& f) override;
+};
+
+} // namespace sb

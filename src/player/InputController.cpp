@@ -1,0 +1,90 @@
+#include "player/InputController.h"
+
+#include "core/CustomUpdater.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/input/Pointer.h"
+#include "player/Player.h"
+
+namespace sb {
+
+namespace {
+Vec3 SamplePointer() { return Pointer::Position(); }
+} // namespace
+
+void InputController::Reflect(Fields& f) {
+    f("maxAimingMagnitude", maxAimingMagnitude);
+    f("player", player);
+}
+
+void InputController::OnActivate() {
+    if (auto* updater = CustomUpdater::Instance()) updater->RegisterUnscaled(*this);
+    EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
+    if (Player* p = player.Get()) {
+        subscribedPlayer_ = player;
+        dieToken_ = p->OnPlayerDie.Subscribe([this] { PlayerOnOnPlayerDie(); });
+    }
+}
+
+void InputController::OnDeactivate() {
+    if (auto* updater = CustomUpdater::Instance()) updater->UnregisterUnscaled(*this);
+    auto& bus = EventsManager::Instance();
+    bus.Unsubscribe(EventKeys::GameDraggingStart, *this);
+    bus.Unsubscribe(EventKeys::GameDraggingEnd, *this);
+    bus.Unsubscribe(EventKeys::GameLevelStarted, *this);
+    if (Player* p = subscribedPlayer_.Get()) p->OnPlayerDie.Unsubscribe(dieToken_);
+    subscribedPlayer_ = nullptr;
+}
+
+void InputController::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+    if (eventKey == EventKeys::GameLevelStarted) {
+        auto& bus = EventsManager::Instance();
+        bus.Subscribe(EventKeys::GameDraggingStart, *this);
+        bus.Subscribe(EventKeys::GameDraggingEnd, *this);
+    } else if (eventKey == EventKeys::GameDraggingStart) {
+        firstTouchPos = currentTouchPos = SamplePointer();
+        AimingStart();
+    } else if (eventKey == EventKeys::GameDraggingEnd) {
+        AimingEnd();
+    }
+}
+
+void InputController::CustomUpdate(float) {
+    if (isAiming) AimingChanged();
+}
+
+void InputController::AimingStart() {
+    isAiming = true;
+    AimingStartEvent.Raise();
+}
+
+void InputController::AimingChanged() {
+    currentTouchPos = SamplePointer();
+    AimingChangedEvent.Raise(GetAimingData());
+}
+
+void InputController::AimingEnd() {
+    isAiming = false;
+    AimingEndEvent.Raise(GetAimingData());
+}
+
+float InputController::GetNormalizedMagnitude(float magnitude) const {
+    if (maxAimingMagnitude == 0) return 0;
+    return math::InverseLerp(0, maxAimingMagnitude, magnitude);
+}
+
+// The pull points away from the finger: dragging down and to the left aims up-screen and right.
+AimingData InputController::GetAimingData() const {
+    const Vec2 pull(firstTouchPos.x - currentTouchPos.x, firstTouchPos.y - currentTouchPos.y);
+    const float length = glm::length(pull);
+    const Vec3 direction = length > 0.00001f ? glm::normalize(Vec3(pull.x, 0, pull.y)) : Vec3(0);
+    return AimingData(GetNormalizedMagnitude(length), direction);
+}
+
+void InputController::PlayerOnOnPlayerDie() { AimingEnd(); }
+
+SB_REGISTER_COMPONENT(InputController);
+
+} // namespace sb

@@ -1,0 +1,29 @@
+#include "player/ObstacleHitter.h"
+
+#include "combat/HealthComponent.h"
+#include "core/LayerNames.h"
+#include "platform/Engine.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/RigidBody.h"
+#include "player/TargetingBase.h"
+
+namespace sb {
+
+void ObstacleHitter::Reflect(Fields& f) {
+    f("healthComponent", healthComponent);
+    f("targetingBase", targetingBase);
+}
+
+void ObstacleHitter::OnCollision(const Collision& collision) {
+    Entity& other = collision.body ? collision.body->GetEntity() : *collision.entity;
+    if (other.Layer() != Engine::Current().GetProject().NameToLayer(LayerNames::DamageObstacleLayerName)) return;
+    if (collision.body && math::Approximately(collision.body->Speed(), 0)) return;
+    if (HealthComponent* h = healthComponent.Get()) h->Damage(DamageInfo{1, 0, other.GetTransform().Forward()});
+    if (TargetingBase* t = targetingBase.Get()) t->TryDamage(other);
+}
+
+SB_REGISTER_COMPONENT(ObstacleHitter);
+
+} // namespace sb

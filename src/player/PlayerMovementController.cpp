@@ -1,0 +1,148 @@
+#include "player/PlayerMovementController.h"
+
+#include "combat/HealthComponent.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/Time.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/RigidBody.h"
+#include "player/InputController.h"
+#include "player/Player.h"
+#include "player/PlayerAnimationController.h"
+#include "player/PlayerControlSettings.h"
+#include "player/PlayerTargetingController.h"
+
+namespace sb {
+
+void PlayerMovementController::Reflect(Fields& f) {
+    f("body", body);
+    f("currentSettings", currentSettings);
+    f("animationController", animationController);
+    f("targetingController", targetingController);
+    f("player", player);
+    f("forceForRebound", forceForRebound);
+    f("minAimingMagnitude", minAimingMagnitude);
+    f("movingTimeAfterRebound", movingTimeAfterRebound);
+    f.Require(movingTimeAfterRebound >= 0, "movingTimeAfterRebound", "must not be negative");
+}
+
+void PlayerMovementController::OnActivate() {
+    aimToken_ = InputController::AimingEndEvent.Subscribe([this](AimingData d) { OnAimingEnd(d); });
+    if (PlayerTargetingController* t = targetingController.Get()) {
+        subscribedTargeting_ = targetingController;
+        reboundToken_ = t->OnDirectionChanged.Subscribe([this] { OnDirectionChanged(); });
+    }
+}
+
+void PlayerMovementController::OnDeactivate() {
+    InputController::AimingEndEvent.Unsubscribe(aimToken_);
+    if (PlayerTargetingController* t = subscribedTargeting_.Get()) t->OnDirectionChanged.Unsubscribe(reboundToken_);
+    subscribedTargeting_ = nullptr;
+}
+
+Vec3 PlayerMovementController::BodyVelocity() const {
+    const RigidBody* b = body.Get();
+    return b ? b->Velocity() : Vec3(0);
+}
+
+float PlayerMovementController::CurrentAcceleration() const {
+    const PlayerControlSettings* s = currentSettings.Get();
+    if (!s) return 0;
+    return isSlowDowning ? s->maxSlowdownAcceleration : s->maxAcceleration;
+}
+
+// Where the dash ends if the current speed falls linearly to zero over the remaining time.
+Vec3 PlayerMovementController::EndPosition() const {
+    const Transform& t = GetTransform();
+    const float s = math::Magnitude(BodyVelocity());
+    return t.Position() + math::NormalizedOrZero(t.Forward()) * (s * (currentMovingTime - movingTimer) * 0.5f);
+}
+
+void PlayerMovementController::OnAimingEnd(AimingData data) {
+    if (math::VecEquals(data.direction, Vec3(0))) {
+        Stop(); // a tap ends any dash in progress instead of starting one
+        return;
+    }
+    const PlayerControlSettings* settings = currentSettings.Get();
+    if (!settings) return; // an authoring error the template check reports; never a crash
+    const PlayerControlSettings& s = *settings;
+    GetTransform().SetForward(data.direction);
+    isSlowDowning = false;
+    isMoving = true;
+    const float strength = data.magnitude < minAimingMagnitude ? minAimingMagnitude
+                         : data.magnitude > 1                  ? 1.0f
+                                                               : data.magnitude;
+    desiredVelocity = math::NormalizedOrZero(GetTransform().Forward()) * (s.maxSpeed * strength);
+    movingTimer = 0;
+    currentMovingTime = s.maxMovementTime + s.maxSpeed / s.maxAcceleration;
+    if (PlayerAnimationController* a = animationController.Get()) a->Run();
+    OnMovementStartEvent.Raise();
+}
+
+void PlayerMovementController::OnUpdate() {
+    if (!isMoving) return;
+    if (movingTimer >= currentMovingTime && !isSlowDowning) StopMovement();
+    else movingTimer += Time::FrameTime();
+}
+
+void PlayerMovementController::OnPhysicsStep() {
+    if (!isMoving) return;
+    RigidBody* b = body.Get();
+    if (!b) return;
+    const float dt = Time::FrameTime();
+    const float s = math::Magnitude(b->Velocity());
+    velocity = math::NormalizedOrZero(GetTransform().Forward()) * s;
+    const float step = CurrentAcceleration() * dt;
+    velocity.x = math::MoveTowards(velocity.x, desiredVelocity.x, step);
+    velocity.z = math::MoveTowards(velocity.z, desiredVelocity.z, step);
+    b->SetVelocity(velocity);
+    if (math::Approximately(math::Magnitude(velocity), 0)) Stop();
+}
+
+void PlayerMovementController::StopMovement() {
+    isSlowDowning = true;
+    desiredVelocity = Vec3(0);
+}
+
+void PlayerMovementController::Stop() {
+    isMoving = false;
+    const Player* p = player.Get();
+    const HealthComponent* health = p ? p->GetHealthComponent() : nullptr;
+    if (health && health->Health() <= 0) return; // a dead player gets no idle and no notifications
+    if (PlayerAnimationController* a = animationController.Get()) a->Idle();
+    OnMovementEndEvent.Raise();
+    EventsManager::Instance().Send(EventKeys::GameMovingEnd);
+}
+
+void PlayerMovementController::OnDirectionChanged() {
+    const Vec3 forward = GetTransform().Forward();
+    desiredVelocity = forward * math::Magnitude(desiredVelocity);
+    currentMovingTime = movingTimeAfterRebound;
+    movingTimer = 0;
+    if (RigidBody* b = body.Get()) b->AddForce(forward * forceForRebound, ForceMode::Impulse);
+    OnRebound.Raise();
+}
+
+void PlayerMovementController::DefaultFreeze() {
+    if (RigidBody* b = body.Get()) {
+        RigidbodyConstraints c;
+        c.freezePositionY = true;
+        c.freezeRotationX = c.freezeRotationY = c.freezeRotationZ = true;
+        b->SetConstraints(c);
+    }
+}
+
+void PlayerMovementController::Freeze() {
+    if (RigidBody* b = body.Get()) {
+        RigidbodyConstraints c;
+        c.freezePositionX = c.freezePositionY = c.freezePositionZ = true;
+        c.freezeRotationX = c.freezeRotationY = c.freezeRotationZ = true;
+        b->SetConstraints(c);
+    }
+}
+
+SB_REGISTER_COMPONENT(PlayerMovementController);
+
+} // namespace sb

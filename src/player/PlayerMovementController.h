@@ -1,0 +1,71 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Ref.h"
+#include "player/AimingData.h"
+#include "player/IMovement.h"
+
+namespace sb {
+
+class RigidBody;
+class PlayerControlSettings;
+class PlayerAnimationController;
+class PlayerTargetingController;
+class Player;
+
+// Runs the dash on the player's body: a run-up and cruise towards a target velocity along the
+// facing, then braking to a standstill, after which time slows again. The dash does not steer;
+// the facing changes only at the start and at a rebound off a wall.
+class PlayerMovementController final : public Component, public IMovement {
+public:
+    Ref<RigidBody> body;
+    Ref<PlayerControlSettings> currentSettings;
+    Ref<PlayerAnimationController> animationController;
+    Ref<PlayerTargetingController> targetingController;
+    Ref<Player> player;
+    float forceForRebound = 200;
+    float minAimingMagnitude = 0;
+    float movingTimeAfterRebound = 0.3f;
+
+    Event<> OnMovementStartEvent;
+    Event<> OnMovementEndEvent;
+    Event<> OnRebound;
+
+    void Reflect(Fields& f) override;
+
+    bool IsMoving() const override { return isMoving; }
+    Vec3 BodyVelocity() const override;
+    RigidBody* Body() const { return body.Get(); }
+    Vec3 EndPosition() const;
+    float CurrentAcceleration() const;
+    bool IsSlowDowning() const { return isSlowDowning; }
+
+    void StopMovement();
+    void DefaultFreeze();
+    void Freeze();
+
+    void OnAimingEnd(AimingData data);
+    void OnDirectionChanged();
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnUpdate() override;
+    void OnPhysicsStep() override;
+
+private:
+    void Stop();
+
+    float currentMovingTime = 0;
+    float movingTimer = 0;
+    bool isSlowDowning = false;
+    bool isMoving = false;
+    Vec3 velocity{0};
+    Vec3 desiredVelocity{0};
+
+    Ref<PlayerTargetingController> subscribedTargeting_;
+    uint64_t aimToken_ = 0;
+    uint64_t reboundToken_ = 0;
+};
+
+} // namespace sb

@@ -1,0 +1,139 @@
+#include "player/PlayerTargetingController.h"
+
+#include "combat/IDamagedObject.h"
+#include "core/CustomUpdater.h"
+#include "core/LayerNames.h"
+#include "platform/Engine.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "player/Player.h"
+#include "player/PlayerAnimationController.h"
+#include "player/PlayerAnimationEventsHandler.h"
+#include "player/PlayerMovementController.h"
+
+namespace sb {
+
+namespace {
+bool OnLayer(const Entity& e, const char* layerName) {
+    return e.Layer() == Engine::Current().GetProject().NameToLayer(layerName);
+}
+// The entity a hit stands for: its body's, or its collider's when it has no body.
+Entity& HitEntity(const RaycastHit& hit) { return hit.body ? hit.body->GetEntity() : *hit.entity; }
+} // namespace
+
+void PlayerTargetingController::Reflect(Fields& f) {
+    f("raycastsTransforms", raycastsTransforms);
+    f("raycastDistance", raycastDistance);
+    f("attackDistance", attackDistance);
+    f("startAttackAnimationDistance", startAttackAnimationDistance);
+    f("distanceForReboundFromObstacle", distanceForReboundFromObstacle);
+    f("damageInfo", damageInfo);
+    f("player", player);
+    f("canPlayAttackAnimation", canPlayAttackAnimation);
+}
+
+void PlayerTargetingController::OnActivate() {
+    if (Player* p = player.Get()) {
+        subscribedPlayer_ = player;
+        if (PlayerMovementController* m = p->GetMovementController())
+            moveToken_ = m->OnMovementStartEvent.Subscribe([this] { ResetAttack(); });
+        if (PlayerAnimationEventsHandler* h = p->GetAnimationEventsHandler())
+            attackEndToken_ = h->OnAttackEndedEvent.Subscribe([this] { ResetAttack(); });
+    }
+    if (auto* updater = CustomUpdater::Instance()) updater->Register(*this);
+}
+
+void PlayerTargetingController::OnDeactivate() {
+    if (Player* p = subscribedPlayer_.Get()) {
+        if (PlayerMovementController* m = p->GetMovementController()) m->OnMovementStartEvent.Unsubscribe(moveToken_);
+        if (PlayerAnimationEventsHandler* h = p->GetAnimationEventsHandler())
+            h->OnAttackEndedEvent.Unsubscribe(attackEndToken_);
+    }
+    subscribedPlayer_ = nullptr;
+    if (auto* updater = CustomUpdater::Instance()) updater->Unregister(*this);
+}
+
+void PlayerTargetingController::CustomUpdate(float) { Refresh(); }
+
+void PlayerTargetingController::Refresh() {
+    if (isDeath) return;
+    for (size_t i = 0; i < raycastsTransforms.size(); ++i) {
+        const Transform* origin = raycastsTransforms[i].Get();
+        if (!origin) continue;
+        // The facing is read anew per ray: a rebound from one ray turns the rays that follow.
+        auto hits = Physics::RaycastAll(origin->Position(), GetTransform().Forward(), raycastDistance);
+        for (const RaycastHit& hit : hits) {
+            Entity& e = HitEntity(hit);
+            if (OnLayer(e, LayerNames::RagdollLayerName)) TryHitRagdoll(hit);
+            if (OnLayer(e, LayerNames::ObstacleLayerName)) {
+                HitObstacle(hit);
+                break;
+            }
+        }
+    }
+}
+
+void PlayerTargetingController::TryHitRagdoll(const RaycastHit& hit) {
+    IDamagedObject* target = HitEntity(hit).GetComponentInParent<IDamagedObject>();
+    if (!target || &target->Owner() == &GetTransform()) return;
+    const PlayerMovementController* movement = player ? player->GetMovementController() : nullptr;
+    const Vec3 end = movement ? movement->EndPosition() : GetTransform().Position();
+    if (math::Distance(GetTransform().Position(), end) < hit.distance) return; // beyond the dash's end
+    if (hit.distance <= startAttackAnimationDistance) TryPlayAttackAnimation();
+    if (hit.distance <= attackDistance) TryDamage(*target);
+}
+
+void PlayerTargetingController::HitObstacle(const RaycastHit& hit) {
+    if (hit.distance > distanceForReboundFromObstacle) return;
+    const Vec3 f = GetTransform().Forward();
+    GetTransform().SetForward(math::Reflect(f, hit.normal));
+    OnDirectionChanged.Raise();
+}
+
+bool PlayerTargetingController::Attacked(const IDamagedObject& o) const {
+    for (const auto& r : attackedObjects)
+        if (r.Get() == &o) return true;
+    return false;
+}
+
+bool PlayerTargetingController::TryDamage(IDamagedObject& damagedObject) {
+    if (&damagedObject.Owner() == &GetTransform() || Attacked(damagedObject)) return false;
+    damageInfo.Direction = GetTransform().Forward();
+    damagedObject.Damage(damageInfo);
+    attackedObjects.emplace_back(&damagedObject);
+    OnAttackDamaged.Raise();
+    return true;
+}
+
+bool PlayerTargetingController::TryPlayAttackAnimation() {
+    if (!canPlayAttackAnimation) return false;
+    if (Player* p = player.Get())
+        if (PlayerAnimationController* a = p->GetAnimationController()) a->Attack();
+    canPlayAttackAnimation = false;
+    OnAttackStarted.Raise();
+    return true;
+}
+
+void PlayerTargetingController::TryDamage(Entity& entity) {
+    IDamagedObject* target = entity.GetComponentInParent<IDamagedObject>();
+    if (!target || &target->Owner() == &GetTransform()) return;
+    TryDamage(*target);
+    TryPlayAttackAnimation();
+}
+
+void PlayerTargetingController::OnTrigger(Collider& other) {
+    Entity& e = other.GetEntity();
+    if (OnLayer(e, LayerNames::RagdollLayerName) || OnLayer(e, LayerNames::DamageObstacleLayerName)) TryDamage(e);
+}
+
+void PlayerTargetingController::ResetAttack() {
+    attackedObjects.clear();
+    canPlayAttackAnimation = true;
+}
+
+SB_REGISTER_COMPONENT(PlayerTargetingController);
+
+} // namespace sb

@@ -1,0 +1,40 @@
+#pragma once
+#include "core/SingletonComponent.h"
+#include "presentation/EffectInfo.h"
+#include "presentation/EffectSpawnInfo.h"
+#include "presentation/SpawnedEffect.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+class Transform;
+
+// Plays every particle effect of the game: in place or as a copy under the current level's
+// effects container, switched off again after a lifetime in game or real time.
+class EffectsManager final : public SingletonComponent<EffectsManager> {
+public:
+    std::vector<EffectInfo> effects;
+
+    void Reflect(Fields& f) override;
+
+    SpawnedEffectHandle PlayEffect(const EffectSpawnInfo& info);
+    void DespawnEffect(const SpawnedEffectHandle& effect);
+    const EffectInfo* GetEffectByType(std::string_view effectName) const;
+
+    size_t PlayingCount() const { return playingEffects.size(); }
+
+    // Where copies go: the current level's effects container. The level flow installs the lookup;
+    // without one (or without a level) copies stay at the top of the active scene.
+    static void SetEffectsRootLocator(std::function<Transform*()> locator);
+
+private:
+    void ResetIfExecute(const EffectSpawnInfo& info);
+    static std::function<Transform*()>& Locator();
+
+    std::vector<SpawnedEffectHandle> playingEffects;
+};
+
+} // namespace sb

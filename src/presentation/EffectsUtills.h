@@ -1,0 +1,16 @@
+#pragma once
+#include "presentation/EffectSpawnInfo.h"
+#include "presentation/SpawnedEffect.h"
+
+namespace sb {
+
+class ParticleSystem;
+
+struct EffectsUtills {
+    static SpawnedEffectHandle Spawn(const EffectSpawnInfo& info);
+    static void Despawn(const SpawnedEffectHandle& effect);
+    // Keeps an authored system that would start by itself switched off until it is spawned.
+    static void TryDisable(ParticleSystem* ps);
+};
+
+} // namespace sb

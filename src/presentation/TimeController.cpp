@@ -1,0 +1,109 @@
+#include "presentation/TimeController.h"
+
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/UnscaledTimer.h"
+#include "flow/LevelManager.h"
+#include "platform/Reflect.h"
+#include "platform/Time.h"
+#include "platform/TypeRegistry.h"
+#include "platform/tween/Tween.h"
+#include "player/InputController.h"
+#include "presentation/TimeSettings.h"
+
+#include <algorithm>
+
+namespace sb {
+
+void TimeController::Reflect(Fields& f) {
+    f("timeSettings", timeSettings);
+    f.RequireRef("timeSettings", timeSettings, "is required: the level's time scales");
+}
+
+void TimeController::OnActivate() {
+    auto& bus = EventsManager::Instance();
+    bus.Subscribe(EventKeys::GameLevelStarted, *this);
+    bus.Subscribe(EventKeys::GameLevelCreated, *this);
+    bus.Subscribe(EventKeys::GameMovingEnd, *this);
+    aimToken_ = InputController::AimingEndEvent.Subscribe([this](AimingData d) { OnAimingEnd(d); });
+    if (LevelManager* lm = LevelManager::Instance()) {
+        levelManager_ = Ref<LevelManager>(lm);
+        levelEndToken_ = lm->OnLevelEnd.Subscribe([this](bool win) { OnLevelEnd(win); });
+    }
+}
+
+void TimeController::OnDeactivate() {
+    auto& bus = EventsManager::Instance();
+    bus.Unsubscribe(EventKeys::GameLevelStarted, *this);
+    bus.Unsubscribe(EventKeys::GameLevelCreated, *this);
+    bus.Unsubscribe(EventKeys::GameMovingEnd, *this);
+    InputController::AimingEndEvent.Unsubscribe(aimToken_);
+    if (LevelManager* lm = levelManager_.Get()) lm->OnLevelEnd.Unsubscribe(levelEndToken_);
+    levelManager_ = nullptr;
+    // An eased change under way keeps running on its timer until it reaches its target.
+}
+
+void TimeController::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+    if (eventKey == EventKeys::GameLevelStarted || eventKey == EventKeys::GameMovingEnd) TryFreeze();
+    else if (eventKey == EventKeys::GameLevelCreated) UnFreeze();
+}
+
+void TimeController::OnAimingEnd(AimingData data) {
+    if (!math::Approximately(data.magnitude, 0) && !math::VecEquals(data.direction, Vec3(0))) UnFreeze();
+}
+
+void TimeController::OnLevelEnd(bool isWin) {
+    const TimeSettings* s = timeSettings.Get();
+    if (!s) return;
+    SetTimeScale(isWin ? s->winTimeScale : s->deathTimeScale, s->durationToSwitchOnDeath, true);
+}
+
+void TimeController::CompleteMainTask() {
+    isMainTaskCompleted = true;
+    if (const TimeSettings* s = timeSettings.Get()) SetTimeScale(s->defaultTimeScale, s->durationToSwitch, true);
+}
+
+void TimeController::TryFreeze() {
+    const TimeSettings* s = timeSettings.Get();
+    if (isMainTaskCompleted || !s) return;
+    SetTimeScale(s->frozenTimeScale, s->durationToSwitch, true);
+}
+
+void TimeController::UnFreeze() {
+    const TimeSettings* s = timeSettings.Get();
+    if (isMainTaskCompleted || !s) return;
+    SetTimeScale(s->defaultTimeScale, 0, false);
+}
+
+void TimeController::SetTimeScale(float scale, float switchDuration, bool isSmooth) {
+    if (timer) {
+        // Never leave an earlier change half-way: it lands on its own target first.
+        timer->Complete();
+        timer.reset();
+    }
+    if (!isSmooth) {
+        SetTimeScale(scale);
+        return;
+    }
+    change_ = Change{scale, switchDuration, Time::TimeScale(), scale - Time::TimeScale()};
+    timer = std::make_shared<UnscaledTimer>(switchDuration);
+    timer->OnTick().Subscribe([this](float d) {
+        const Change& c = change_;
+        float next = Time::TimeScale() + d / c.switchDuration * c.differ;
+        next = c.differ < 0 ? std::clamp(next, c.scale, c.startTimeScale) : std::clamp(next, c.startTimeScale, c.scale);
+        Tween::SetTimeScale(1 / next);
+        SetTimeScale(next);
+    });
+    timer->Start();
+}
+
+void TimeController::SetTimeScale(float scale) {
+    const float ratio = Time::TimeScale() / scale;
+    Time::SetTimeScale(scale);
+    Time::SetPhysicsStep(Time::PhysicsStep() / ratio);
+    Time::SetMaxFrameTime(Time::MaxFrameTime() / ratio);
+}
+
+SB_REGISTER_COMPONENT(TimeController);
+
+} // namespace sb

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/DataAsset.h"
+
+namespace sb {
+
+// Time scales of the slow motion and how fast time eases into them. Every change divides by the
+// old and the new scale, and an eased change by its duration, so all must be positive; the
+// loader refuses anything else with the field named.
+class TimeSettings final : public DataAsset {
+public:
+    float frozenTimeScale = 0.1f;
+    float defaultTimeScale = 1;
+    float durationToSwitch = 0.2f;
+    float durationToSwitchOnDeath = 0.2f;
+    float deathTimeScale = 0.2f;
+    float winTimeScale = 0.2f;
+
+    float FrozenTimeScale() const { return frozenTimeScale; }
+    float DefaultTimeScale() const { return defaultTimeScale; }
+    float DurationToSwitch() const { return durationToSwitch; }
+    float DurationToSwitchOnDeath() const { return durationToSwitchOnDeath; }
+    float DeathTimeScale() const { return deathTimeScale; }
+    float WinTimeScale() const { return winTimeScale; }
+
+    void Reflect(Fields& f) override;
+};
+
+} // namespace sb
