@@ -89,6 +89,7 @@ private:
     void BuildComponents(Entity& e, const nlohmann::json& list, const std::string& path);
     void BuildChildren(Entity& e, const nlohmann::json& list, const std::string& path);
     void ApplyOverrides(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ);
+    void Attach(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ);
     void AbsorbNested(const LoadError& e, const std::string& path);
 
     Assets& assets_;
@@ -228,13 +229,38 @@ std::unique_ptr<Entity> FileLoader::BuildInstance(const nlohmann::json& j, const
     RegisterId(j, *e, path);
     nlohmann::json props = nlohmann::json::object();
     for (auto& [k, value] : j.items()) {
-        if (k == "template" || k == "id" || k == "overrides" || k == "children") continue;
+        if (k == "template" || k == "id" || k == "overrides" || k == "children" || k == "attach") continue;
         props[k] = value;
     }
     ApplyProps(*e, props, path, true);
     if (auto it = j.find("overrides"); it != j.end()) ApplyOverrides(*e, *it, path + "/overrides", key);
     if (auto it = j.find("children"); it != j.end()) BuildChildren(*e, *it, path + "/children");
+    if (auto it = j.find("attach"); it != j.end()) Attach(*e, *it, path + "/attach", key);
     return e;
+}
+
+// Entities added under a child of a template instance: a sword in a rig's hand, a gun on a chest.
+void FileLoader::Attach(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ) {
+    if (!list.is_array()) {
+        Problem(path, "expected a list of {\"target\", \"children\"}, got " + Fields::Describe(list));
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& a = list[i];
+        const std::string at = path + "/" + std::to_string(i);
+        if (!a.is_object() || !a.contains("target") || !a["target"].is_string() || !a.contains("children")) {
+            Problem(at, "expected {\"target\": \"Child/Path\", \"children\": [...]}");
+            continue;
+        }
+        for (auto& [k, v] : a.items())
+            if (k != "target" && k != "children") Problem(at + "/" + k, "unknown field '" + k + "'");
+        Transform* t = root.GetTransform().Find(a["target"].get<std::string>());
+        if (!t) {
+            Problem(at + "/target", "no child " + a["target"].dump() + " in template '" + templ + "'");
+            continue;
+        }
+        BuildChildren(t->GetEntity(), a["children"], at + "/children");
+    }
 }
 
 void FileLoader::ApplyOverrides(Entity& root, const nlohmann::json& list, const std::string& path,

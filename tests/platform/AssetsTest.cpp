@@ -97,6 +97,13 @@ TEST_F(AssetsFixture, TemplateInstancesInsideTemplatesApplyOverrides) {
         << "the original template is untouched";
 }
 
+TEST_F(AssetsFixture, InstancesCanAttachEntitiesUnderTheirChildren) {
+    Entity& armed = assets.Template("templates/Armed");
+    Transform* sword = armed.GetTransform().Find("Squad/Member/Sword");
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(armed.GetComponent<Recorder>()->other.Get(), &sword->GetEntity()) << "ids of attached entities resolve";
+}
+
 TEST_F(AssetsFixture, SceneLoadsInstancesAndActivatesEverythingOnce) {
     Scene& scene = engine.Scenes().LoadScene(0);
     EXPECT_EQ(scene.Name(), "Main");
@@ -169,9 +176,12 @@ TEST_F(BrokenData, EveryProblemNamesFileAndJsonPath) {
         {R"({"children": [{"template": "templates/T"}]})", "the template contains itself"},
         {R"({"children": [{"template": "../outside"}]})", "is not a path inside the assets folder"},
         {R"({"children": [{"template": "templates/Nope"}]})", "templates/Nope.json: no such asset file"},
+        {R"({"children": [{"template": "templates/Leaf", "attach": [{"target": "Hand", "children": []}]}]})",
+         "/children/0/attach/0/target: no child \"Hand\" in template 'templates/Leaf'"},
         {R"({"components": [{"type": "Recorder", "settings": "data/Bad"}]})", "data/Bad.json: /speed: must be positive"},
     };
     Write("data/Bad.json", R"({"type": "RecorderSettings", "speed": -1})");
+    Write("templates/Leaf.json", R"({"name": "Leaf"})");
     for (const Case& c : cases) {
         Write("templates/T.json", c.text);
         const std::string message = LoadError("templates/T");
