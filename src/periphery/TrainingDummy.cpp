@@ -1,0 +1,32 @@
+#include "periphery/TrainingDummy.h"
+
+#include "combat/HealthComponent.h"
+#include "combat/PuppetController.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+void TrainingDummy::Reflect(Fields& f) {
+    f("health", health);
+    f("puppetController", puppetController);
+    f.RequireRef("health", health, "is required: the health whose death drops the dummy");
+}
+
+void TrainingDummy::OnActivate() {
+    HealthComponent* h = health.Get();
+    if (!h) return;
+    subscribed_ = health;
+    token_ = h->OnDeathEvent().Subscribe([this](DamageInfo info) {
+        if (PuppetController* p = puppetController.Get()) p->OnDeath(info, Vec3(0));
+    });
+}
+
+void TrainingDummy::OnDeactivate() {
+    if (HealthComponent* h = subscribed_.Get()) h->OnDeathEvent().Unsubscribe(token_);
+    subscribed_ = nullptr;
+}
+
+SB_REGISTER_COMPONENT(TrainingDummy);
+
+} // namespace sb
