@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sb {
+
+// A linked GL program. Sources are written once for both GLSL 3.30 core (desktop) and GLSL ES 3.00
+// (phones): the body starts after the #version line, which this class supplies, together with the
+// precision line ES needs. Write bodies in the common subset (in/out, texture(), no
+// fixed-function built-ins).
+class GlShader {
+public:
+    enum class Dialect { Desktop330, Es300 };
+
+    GlShader() = default;
+    ~GlShader();
+    GlShader(GlShader&& o) noexcept : program_(o.program_) { o.program_ = 0; }
+    GlShader& operator=(GlShader&& o) noexcept;
+    GlShader(const GlShader&) = delete;
+    GlShader& operator=(const GlShader&) = delete;
+
+    // Compiles and links; on failure returns false with the compiler's log in `error`.
+    bool Build(std::string_view vertexBody, std::string_view fragmentBody, std::string& error,
+               Dialect dialect = Dialect::Desktop330);
+    static std::string WithHeader(std::string_view body, Dialect dialect, bool fragment);
+
+    unsigned Program() const { return program_; }
+    void Use() const;
+    int Uniform(const char* name) const;
+
+private:
+    unsigned program_ = 0;
+};
+
+// Draw calls issued in the current frame, by every renderer; the frame overlay and the draw-call
+// budget read it. The renderer resets it when a frame begins.
+struct RenderStats {
+    static inline int drawCalls = 0;
+    static inline int lastFrameDrawCalls = 0;
+};
+
+} // namespace sb
