@@ -51,7 +51,12 @@ Engine::Engine(Options options) : options_(std::move(options)), project_(LoadPro
 Engine::~Engine() {
     shuttingDown_ = true;
     scenes_->UnloadAllForShutdown();
-    while (persistent_->RootCount() > 0) DestroyNow(persistent_->Root(persistent_->RootCount() - 1));
+    while (persistent_->RootCount() > 0) {
+        Entity& root = persistent_->Root(persistent_->RootCount() - 1);
+        DestroyNow(root);
+        if (persistent_->RootCount() > 0 && &persistent_->Root(persistent_->RootCount() - 1) == &root)
+            persistent_->roots_.pop_back();
+    }
     for (auto& r : routines_) KillRoutine(r);
     routines_.clear();
     persistent_.reset();

@@ -126,7 +126,12 @@ void SceneManager::UnloadNow(Scene& scene) {
         l.op->isDone = true;
         return true;
     });
-    while (!scene.roots_.empty()) engine_.DestroyNow(*scene.roots_.back());
+    while (!scene.roots_.empty()) {
+        Entity& root = *scene.roots_.back();
+        engine_.DestroyNow(root);
+        // A root already on its way out is not detached again; let it go here so the loop ends.
+        if (!scene.roots_.empty() && scene.roots_.back().get() == &root) scene.roots_.pop_back();
+    }
     scene.loaded_ = false;
     std::unique_ptr<Scene> owned = ReleaseFromTable(scene);
     owned.reset();
