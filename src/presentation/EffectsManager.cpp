@@ -60,9 +60,13 @@ SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {
     }
     played->GetEntity().SetActive(true);
     played->Play(true);
-    // Plays that are over (switched off, or whose system went with its level) are dropped, so the
-    // list stays as long as the effects really in play.
-    std::erase_if(playingEffects, [](const SpawnedEffectHandle& h) { return h->despawned || !h->Effect; });
+    // Plays that are over (switched off, or whose system went with its level) are dropped, and so
+    // are earlier plays of this very system: the replay has just cancelled their timers, so the
+    // list has nothing left to do with them. The list stays as long as the effects really in play,
+    // however often a strike or a trail replays its system in place.
+    std::erase_if(playingEffects, [source](const SpawnedEffectHandle& h) {
+        return h->despawned || !h->Effect || h->Effect.Get() == source;
+    });
     playingEffects.push_back(result);
     return result;
 }
