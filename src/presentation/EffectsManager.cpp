@@ -2,6 +2,7 @@
 
 #include "core/DelayManager.h"
 #include "platform/Assets.h"
+#include "platform/Engine.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/Reflect.h"
@@ -20,8 +21,14 @@ void EffectInfo::Reflect(Fields& f) {
 
 void EffectsManager::Reflect(Fields& f) { f("effects", effects); }
 
+// Scoped to the run like the manager itself: a locator from an earlier engine must never be called.
 std::function<Transform*()>& EffectsManager::Locator() {
     static std::function<Transform*()> locator;
+    static uint64_t run = 0;
+    if (run != Engine::RunId()) {
+        run = Engine::RunId();
+        locator = nullptr;
+    }
     return locator;
 }
 
