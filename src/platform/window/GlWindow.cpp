@@ -3,12 +3,19 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string_view>
+
 namespace sb {
 
 std::unique_ptr<GlWindow> GlWindow::Create(const Options& options, std::string& error) {
-    if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+    // Asked for by name (--video-driver), the driver wins over SDL_VIDEODRIVER in the environment,
+    // which a plain hint would not.
+    if (!options.videoDriver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str(), SDL_HINT_OVERRIDE);
     // Touch input also arrives as touch events; the synthetic mouse copies are told apart later.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // The reverse (touches made up from the mouse) would count every click twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display could be opened (") + SDL_GetError() + "); run with --headless";
         return nullptr;
@@ -36,8 +43,15 @@ std::unique_ptr<GlWindow> GlWindow::Create(const Options& options, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
-    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1); // adaptive, else plain
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    if (options.vsync) {
+        // Adaptive where the driver has it (a late frame tears instead of waiting a whole period),
+        // else plain. The offscreen driver has no display to wait for, whatever it accepts.
+        w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::string_view(driver) == "offscreen") w->vsync_ = false;
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
     return w;
 }
 
