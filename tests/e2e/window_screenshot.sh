@@ -15,7 +15,8 @@ skip() {
 
 run=("$bin") # SDL_VIDEODRIVER=offscreen comes from the test's environment
 if [ "$mode" = xvfb ]; then
-  command -v xvfb-run >/dev/null || skip "xvfb-run is not installed (Debian: xvfb, xauth)"
+  # Optional even under CI: the offscreen run is the one CI must have.
+  if ! command -v xvfb-run >/dev/null; then echo "SKIP: xvfb-run is not installed (Debian: xvfb, xauth)"; exit 77; fi
   run=(xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_VIDEODRIVER=x11 "$bin")
 fi
 
