@@ -130,6 +130,10 @@ TEST(WindowInputTest, InstallingAfterThePointerIsInUseIsRefused) {
 
 TEST(WindowInputTest, ATouchAndItsMouseCopyCountOnceAndOnlyTheFirstFingerDrives) {
     Rig rig({540, 960, 1080, 1920});
+    // A mouse copy may come before its touch: on its own it neither moves nor presses.
+    rig.Feed({MouseMotion(30, 40, SDL_TOUCH_MOUSEID), MouseButton(SDL_MOUSEBUTTONDOWN, 30, 40, SDL_TOUCH_MOUSEID)});
+    EXPECT_TRUE(rig.Transitions().empty());
+    EXPECT_EQ(Pointer::Position(), Vec3(0));
     rig.Feed({Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), MouseButton(SDL_MOUSEBUTTONDOWN, 270, 240, SDL_TOUCH_MOUSEID)});
     EXPECT_EQ(rig.Transitions(), std::vector<K>{K::Down});
     EXPECT_EQ(Pointer::Position(), Vec3(540, 1440, 0));
