@@ -7,11 +7,15 @@ namespace sb {
 std::string CommandLine::Usage() {
     return "usage: stillblade [options]\n"
            "\n"
-           "  --headless        run without a window on a fixed 1/60 s frame clock\n"
-           "  --frames N        stop after N frames\n"
-           "  --save-dir DIR    keep the save file in DIR instead of the default folder\n"
-           "  --assets DIR      load the game's data from DIR instead of the built-in assets\n"
-           "  --help            show this list\n";
+           "Without --headless the game opens a portrait window; F3 shows the frame overlay.\n"
+           "\n"
+           "  --headless           run without a window on a fixed 1/60 s frame clock\n"
+           "  --frames N           stop after N frames\n"
+           "  --screenshot FILE    write the last frame to FILE as PNG (needs the window)\n"
+           "  --video-driver NAME  use this SDL video driver (x11, wayland, offscreen: no display)\n"
+           "  --save-dir DIR       keep the save file in DIR instead of the default folder\n"
+           "  --assets DIR         load the game's data from DIR instead of the built-in assets\n"
+           "  --help               show this list\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -47,10 +51,27 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("a folder");
             if (!v) return std::nullopt;
             cl.assetsDir = *v;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            cl.screenshot = *v;
+        } else if (a == "--video-driver") {
+            const std::string* v = value("an SDL video driver name");
+            if (!v) return std::nullopt;
+            cl.videoDriver = *v;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
         }
+    }
+    // A screenshot is read back from the GL context, which only the window has.
+    if (!cl.screenshot.empty() && cl.headless) {
+        error = "--screenshot needs the window's OpenGL context; drop --headless (or use --video-driver offscreen)";
+        return std::nullopt;
+    }
+    if (!cl.screenshot.empty() && cl.frames == 0) {
+        error = "--screenshot needs at least one frame to capture";
+        return std::nullopt;
     }
     return cl;
 }

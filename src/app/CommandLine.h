@@ -12,6 +12,8 @@ struct CommandLine {
     std::optional<long long> frames; // stop after this many frames
     std::filesystem::path saveDir;   // empty: the default save folder
     std::filesystem::path assetsDir; // empty: the built-in assets
+    std::filesystem::path screenshot; // empty: none; else the last frame goes there as PNG
+    std::string videoDriver;          // empty: SDL's choice; "offscreen" needs no display
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -1,10 +1,13 @@
 #include "app/GameApp.h"
 
+#include "app/FrameClock.h"
+#include "app/WindowedRun.h"
 #include "platform/Engine.h"
 #include "platform/LoadError.h"
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
+#include "platform/window/GlWindow.h"
 
 #include <cstdio>
 #include <iostream>
@@ -14,33 +17,47 @@ namespace sb {
 namespace {
 // The headless clock: every frame is exactly 1/60 s, so a run repeats bit for bit.
 constexpr double HeadlessFrame = 1.0 / 60.0;
+
+int RunHeadless(const CommandLine& options, Engine& engine) {
+    engine.Scenes().LoadScene(0);
+    const long long frames = options.frames.value_or(-1);
+    for (long long f = 0; frames < 0 || f < frames; ++f) {
+        engine.Step(HeadlessFrame);
+        if (!engine.LoadErrors().empty()) {
+            std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
 } // namespace
 
 int RunGame(const CommandLine& options) {
-    if (!options.headless) {
-        std::cerr << "stillblade: this build has no window yet; run it with --headless (see --help)\n";
-        return 2;
-    }
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)
                                                                    : options.assetsDir;
+    // The window comes first: without a display there is nothing to load the game for.
+    std::unique_ptr<GlWindow> window;
+    if (!options.headless) {
+        GlWindow::Options wo;
+        wo.videoDriver = options.videoDriver;
+        std::string error;
+        window = GlWindow::Create(wo, error);
+        if (!window) {
+            std::cerr << "stillblade: " << error << "\n";
+            return 2;
+        }
+    }
     try {
         SaveStore saves(options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir);
-        Engine engine(Engine::Options{assets, nullptr});
+        // Declared before the engine: the engine's systems call into the renderer until it goes.
+        std::unique_ptr<IFrameRenderer> renderer = window ? MakeFrameRenderer() : nullptr;
+        FrameClock clock;
+        Engine engine(Engine::Options{assets, window ? &clock : nullptr});
         Services::SetSaveStore(&saves);
         struct Unset {
             ~Unset() { Services::SetSaveStore(nullptr); }
         } unset;
-
-        engine.Scenes().LoadScene(0);
-        const long long frames = options.frames.value_or(-1);
-        for (long long f = 0; frames < 0 || f < frames; ++f) {
-            engine.Step(HeadlessFrame);
-            if (!engine.LoadErrors().empty()) {
-                std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
-                return 1;
-            }
-        }
-        return 0;
+        return window ? RunWindowed(options, engine, *window, *renderer, clock) : RunHeadless(options, engine);
     } catch (const LoadError& e) {
         std::cerr << "stillblade: " << e.what() << "\n";
         return 1;

@@ -37,12 +37,15 @@ public:
     void WindowSize(int& w, int& h) const;
     void DrawableSize(int& w, int& h) const;
     SDL_Window* Native() const { return window_; }
+    // Whether Swap() waits for the display; when not, the run loop paces frames itself.
+    bool VsyncActive() const { return vsync_; }
 
 private:
     GlWindow() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool ownsVideo_ = false;
+    bool vsync_ = false;
 };
 
 } // namespace sb

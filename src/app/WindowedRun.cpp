@@ -1,0 +1,115 @@
+#include "app/WindowedRun.h"
+
+#include "app/ClearFrameRenderer.h"
+#include "app/FrameClock.h"
+#include "app/PngWriter.h"
+#include "platform/Engine.h"
+#include "platform/window/GlWindow.h"
+#include "platform/window/WindowInput.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace sb {
+
+namespace {
+
+// Without vsync (refused, or the offscreen driver) nothing would hold the loop back: it would
+// spin a core flat out. The pacer sleeps out the rest of each frame at the target frame rate.
+class FramePacer {
+public:
+    // Time::TargetFrameRate() of -1 means "the platform's default": 60 frames a second.
+    static constexpr int DefaultRate = 60;
+
+    void Wait(int targetFrameRate) {
+        using namespace std::chrono;
+        const auto period = duration_cast<steady_clock::duration>(
+            duration<double>(1.0 / (targetFrameRate > 0 ? targetFrameRate : DefaultRate)));
+        const auto now = steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            next_ = now;
+            return;
+        }
+        next_ += period;
+        if (next_ < now) next_ = now; // late: go on at once, and never race to catch up
+        std::this_thread::sleep_until(next_);
+    }
+
+private:
+    bool started_ = false;
+    std::chrono::steady_clock::time_point next_;
+};
+
+// A picture of a window is opaque, whatever alpha the passes left in the framebuffer (blended UI
+// leaves less than one), or image viewers would show it see-through.
+void MakeOpaque(std::vector<unsigned char>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+} // namespace
+
+std::unique_ptr<IFrameRenderer> MakeFrameRenderer() { return std::make_unique<ClearFrameRenderer>(); }
+
+int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IFrameRenderer& renderer,
+                FrameClock& clock) {
+    window.MakeCurrent();
+    auto sizes = [&window] {
+        WindowInput::Sizes s;
+        window.WindowSize(s.windowWidth, s.windowHeight);
+        window.DrawableSize(s.drawableWidth, s.drawableHeight);
+        return s;
+    };
+    WindowInput::Hooks hooks;
+    hooks.resized = [&renderer](int w, int h) { renderer.Resize(w, h); };
+    hooks.toggleOverlay = [&renderer] { renderer.ToggleOverlay(); };
+    // Before anything touches the pointer, so window events reach it in the frame they arrive.
+    WindowInput& input = WindowInput::Install(engine, sizes, std::move(hooks));
+    renderer.Attach(engine);
+    renderer.Resize(input.CurrentSizes().drawableWidth, input.CurrentSizes().drawableHeight);
+
+    engine.Scenes().LoadScene(0);
+    const long long frames = options.frames.value_or(-1);
+    const bool wantShot = !options.screenshot.empty();
+    bool shot = false;
+    std::vector<unsigned char> pixels;
+    FramePacer pacer;
+    for (long long f = 0; frames < 0 || f < frames; ++f) {
+        // Minimised: no frames at all (a phone in the background must not draw), just events.
+        while (input.Hidden() && !input.QuitRequested()) input.WaitForEvents(100);
+        if (input.QuitRequested()) break;
+
+        clock.Tick(engine.TimeData().maxFrameTime);
+        engine.Frame(); // polls the window at step 2, draws at step 10
+        if (!engine.LoadErrors().empty()) {
+            std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
+            return 1;
+        }
+        const bool last = input.QuitRequested() || (frames >= 0 && f + 1 == frames);
+        // Read back before the swap: afterwards the back buffer's content is undefined.
+        if (last && wantShot) {
+            const int w = input.CurrentSizes().drawableWidth, h = input.CurrentSizes().drawableHeight;
+            if (!renderer.Capture(w, h, pixels)) {
+                std::cerr << "stillblade: could not read the last frame back for the screenshot\n";
+                return 1;
+            }
+            MakeOpaque(pixels);
+            if (!WritePngFile(options.screenshot, w, h, pixels)) {
+                std::cerr << "stillblade: could not write the screenshot to " << options.screenshot.string() << "\n";
+                return 1;
+            }
+            shot = true;
+        }
+        window.Swap();
+        if (input.QuitRequested()) break;
+        if (!window.VsyncActive()) pacer.Wait(engine.TimeData().targetFrameRate);
+    }
+    if (wantShot && !shot) {
+        std::cerr << "stillblade: the window closed before a frame was drawn; no screenshot written\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace sb
