@@ -29,6 +29,8 @@ struct Arena {
 
     Arena() {
         engine.Scenes().LoadScene(TestArena);
+        // The benchmark starts the level itself.
+        if (Entity* starter = engine.FindEntity("ArenaStarter")) starter->SetActive(false);
         movement = engine.FindEntity("Player")->GetComponent<Player>()->GetMovementController();
         Frames(2);
         EventsManager::Instance().Send(EventKeys::GameLevelStarted);

@@ -13,6 +13,7 @@ std::string CommandLine::Usage() {
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    write the last frame to FILE as PNG (needs the window)\n"
            "  --video-driver NAME  use this SDL video driver (x11, wayland, offscreen: no display)\n"
+           "  --scene NAME         also load this scene of the build list (default TestArena; \"\" for none)\n"
            "  --save-dir DIR       keep the save file in DIR instead of the default folder\n"
            "  --assets DIR         load the game's data from DIR instead of the built-in assets\n"
            "  --help               show this list\n";
@@ -55,6 +56,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;
             cl.screenshot = *v;
+        } else if (a == "--scene") {
+            const std::string* v = value("a scene name");
+            if (!v) return std::nullopt;
+            cl.scene = *v;
         } else if (a == "--video-driver") {
             const std::string* v = value("an SDL video driver name");
             if (!v) return std::nullopt;

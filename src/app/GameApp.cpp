@@ -19,7 +19,7 @@ namespace {
 constexpr double HeadlessFrame = 1.0 / 60.0;
 
 int RunHeadless(const CommandLine& options, Engine& engine) {
-    engine.Scenes().LoadScene(0);
+    LoadStartScenes(engine, options);
     const long long frames = options.frames.value_or(-1);
     for (long long f = 0; frames < 0 || f < frames; ++f) {
         engine.Step(HeadlessFrame);
@@ -31,6 +31,19 @@ int RunHeadless(const CommandLine& options, Engine& engine) {
     return 0;
 }
 } // namespace
+
+void LoadStartScenes(Engine& engine, const CommandLine& options) {
+    engine.Scenes().LoadScene(0);
+    if (options.scene.empty()) return;
+    const auto& list = engine.GetProject().scenes;
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (std::filesystem::path(list[i]).stem() == options.scene) {
+            engine.Scenes().LoadScene(static_cast<int>(i));
+            return;
+        }
+    }
+    throw LoadError("project.json: /scenes: no scene named '" + options.scene + "' in the build list");
+}
 
 int RunGame(const CommandLine& options) {
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)

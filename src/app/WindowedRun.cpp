@@ -1,5 +1,7 @@
 #include "app/WindowedRun.h"
 
+#include "app/GameApp.h"
+
 #include "app/ClearFrameRenderer.h"
 #include "app/FrameClock.h"
 #include "app/PngWriter.h"
@@ -69,7 +71,7 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     renderer.Attach(engine);
     renderer.Resize(input.CurrentSizes().drawableWidth, input.CurrentSizes().drawableHeight);
 
-    engine.Scenes().LoadScene(0);
+    LoadStartScenes(engine, options);
     const long long frames = options.frames.value_or(-1);
     const bool wantShot = !options.screenshot.empty();
     bool shot = false;

@@ -59,6 +59,8 @@ protected:
 
     void SetUp() override {
         scene = &engine.Scenes().LoadScene(TestArena);
+        // The tests start the level themselves, at the moment each one needs.
+        if (Entity* starter = engine.FindEntity("ArenaStarter")) starter->SetActive(false);
         player = engine.FindEntity("Player")->GetComponent<Player>();
         movement = player->GetMovementController();
         targeting = player->GetTargetingController();
