@@ -46,7 +46,7 @@ void FrameStatsOverlay::Build(const FrameTarget& target, float pixelScale, unsig
     const Vec2 padding(margin, margin * 0.5f);
     const Vec2 boxSize = size + 2.0f * padding;
     const Rect box{{margin, static_cast<float>(target.height) - margin - boxSize.y}, boxSize};
-    out.AddQuad(atlasTexture, box, atlas.WhiteUv(), atlas.WhiteUv(), Color(0, 0, 0, 0.7f));
+    out.AddQuad(atlasTexture, box, atlas.WhiteUv(), atlas.WhiteUv(), Color(0, 0, 0, 0.75f));
     glyphs_.clear();
     TextLayout::Layout(atlas, Lines(), px, Rect{box.min + padding, size}, TextAlignment::UpperLeft, glyphs_);
     for (const GlyphQuad& g : glyphs_) out.AddQuad(atlasTexture, g.rect, g.uvMin, g.uvMax, Color(1, 1, 1, 1));

@@ -3,6 +3,7 @@
 #include "core/AllocationCounting.h"
 #include "platform/Log.h"
 #include "platform/render/ui/FontAtlas.h"
+#include "platform/render/ui/UiRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiBuilder.h"
@@ -203,6 +204,21 @@ TEST_F(UiBatchBuilderTest, AWarmBuildAllocatesNothing) {
     Build();
     EXPECT_EQ(test::AllocationCount(), before);
     EXPECT_EQ(list.QuadCount(), 6u + 17u); // spaces and line breaks have no quad
+}
+
+} // namespace
+} // namespace sb
+
+namespace sb {
+namespace {
+
+// The pass may be installed before any engine runs (or outlive one); it then has nothing to draw
+// and must not reach for GL.
+TEST(UiRenderer, WithoutAnEngineItDrawsNothing) {
+    ASSERT_EQ(Engine::CurrentOrNull(), nullptr);
+    UiRenderer renderer;
+    renderer.Draw({540, 960});
+    EXPECT_EQ(renderer.LastDrawList().QuadCount(), 0u);
 }
 
 } // namespace
