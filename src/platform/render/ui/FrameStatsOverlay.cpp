@@ -24,7 +24,8 @@ FrameStatsOverlay::~FrameStatsOverlay() = default;
 void FrameStatsOverlay::Sample(float realFrameSeconds) {
     if (!std::isfinite(realFrameSeconds) || realFrameSeconds < 0) return;
     const float ms = realFrameSeconds * 1000.0f;
-    // About 30 frames of memory: steady enough to read, quick enough to show a hitch.
+    // A time constant of 16 frames (a quarter second at 60 Hz): steady enough to read, quick enough
+    // to show a hitch.
     smoothedMs_ = hasSample_ ? smoothedMs_ + (ms - smoothedMs_) * 0.0625f : ms;
     hasSample_ = true;
 }
