@@ -15,6 +15,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/window/GlWindow.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -36,11 +37,23 @@ struct Pixel {
 
 class GpuRender : public ::testing::Test {
 protected:
+    // One window for the whole program, never closed: closing it unloads the GL driver, whose
+    // own start-up allocations then read as leaks to the sanitizers. It is also much faster.
+    static GlWindow* SharedWindow(std::string& error) {
+        static std::string firstError;
+        static GlWindow* window = [] {
+            auto w = GlWindow::Create({.title = "gpu test", .width = kSize, .height = kSize, .hidden = true,
+                                       .resizable = false, .highDpi = false, .vsync = false, .videoDriver = "offscreen"},
+                                      firstError);
+            return w.release();
+        }();
+        error = firstError;
+        return window;
+    }
+
     void SetUp() override {
         std::string error;
-        window_ = GlWindow::Create({.title = "gpu test", .width = kSize, .height = kSize, .hidden = true,
-                                    .resizable = false, .highDpi = false, .vsync = false, .videoDriver = "offscreen"},
-                                   error);
+        window_ = SharedWindow(error);
         if (!window_) GTEST_SKIP() << "no GL context for GPU tests: " << error;
         window_->MakeCurrent();
         int w = 0, h = 0;
@@ -50,10 +63,7 @@ protected:
         renderer_ = &engine_->AddSystem<GlRenderer>();
         renderer_->SetTarget(kSize, kSize);
     }
-    void TearDown() override {
-        engine_.reset();
-        window_.reset();
-    }
+    void TearDown() override { engine_.reset(); }
 
     // An orthographic camera at z = -10 looking along +z, 4 units tall.
     Camera& MakeCamera(float orthographicSize = 2) {
@@ -105,7 +115,7 @@ protected:
         return std::abs(p.r - 26) <= 2 && std::abs(p.g - 51) <= 2 && std::abs(p.b - 77) <= 2;
     }
 
-    std::unique_ptr<GlWindow> window_;
+    GlWindow* window_ = nullptr;
     std::unique_ptr<Engine> engine_;
     GlRenderer* renderer_ = nullptr;
     std::vector<unsigned char> pixels_;
@@ -272,6 +282,18 @@ TEST_F(GpuRender, UnusableCamerasAndMissingCamerasDrawNothingAndDoNotCrash) {
     renderer_->SetTarget(0, 0); // minimised
     engine_->Step();
     EXPECT_EQ(RenderStats::lastFrameDrawCalls, 0);
+}
+
+TEST_F(GpuRender, WithoutACurrentContextDrawsNothingThenRecovers) {
+    MakeCamera();
+    MakeMesh(PrimitiveType::Box, {0, 0, 0});
+    SDL_GL_MakeCurrent(window_->Native(), nullptr);
+    engine_->Step();
+    EXPECT_EQ(RenderStats::lastFrameDrawCalls, 0);
+    window_->MakeCurrent();
+    Frame();
+    EXPECT_EQ(renderer_->LastFrame().meshDraws, 1);
+    EXPECT_FALSE(IsClear(At(32, 32)));
 }
 
 TEST_F(GpuRender, RebuildsAfterTheContextIsLost) {

@@ -179,20 +179,22 @@ TEST(RenderCamera, LooksAlongItsForwardAndRefusesWhatCannotShowAnything) {
     EXPECT_FALSE(cam.Matrices(NAN, view, proj));
 }
 
-TEST(RenderFrame, BuildsWithoutAContextAndStaysOffTheHeapOnceWarm) {
+TEST(RenderFrame, GathersTheFrameWithoutTouchingGl) {
     Engine engine;
     Entity& camera = engine.CreateEntity("Cam");
     camera.AddComponent<Camera>();
     camera.GetTransform().SetPosition({0, 0, -10});
     for (int i = 0; i < 4; ++i) engine.CreateEntity("Box").AddComponent<MeshRenderer>().mesh = static_cast<PrimitiveType>(i);
+    engine.CreateEntity("Flat").AddComponent<MeshRenderer>().GetTransform().SetLocalScale({1, 0, 1});
     engine.CreateEntity("Arrow").AddComponent<SpriteRenderer>().sprite = "Arrow";
-    GlRenderer& renderer = engine.AddSystem<GlRenderer>();
+    GlRenderer renderer;
     renderer.SetTarget(540, 960);
-    engine.Step(); // no context here: Render draws nothing and does not crash
-    EXPECT_EQ(RenderStats::lastFrameDrawCalls, 0);
     renderer.BuildFrame();
-    EXPECT_EQ(renderer.LastFrame().meshInstances, 4);
+    EXPECT_EQ(renderer.LastFrame().meshInstances, 4) << "a zero-scaled mesh is skipped, not drawn with NaN normals";
     EXPECT_EQ(renderer.LastFrame().cameras, 1);
+    renderer.SetTarget(540, 0);
+    renderer.BuildFrame();
+    EXPECT_EQ(renderer.LastFrame().cameras, 0) << "no aspect, no camera";
 }
 
 } // namespace
