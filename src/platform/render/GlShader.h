@@ -25,6 +25,8 @@ public:
     static std::string WithHeader(std::string_view body, Dialect dialect, bool fragment);
 
     unsigned Program() const { return program_; }
+    // Drops the program without deleting it, for when its context is gone and took it along.
+    void Abandon() { program_ = 0; }
     void Use() const;
     int Uniform(const char* name) const;
 

@@ -1,0 +1,58 @@
+#include "platform/render/Camera.h"
+
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/Transform.h"
+#include "platform/TypeRegistry.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(Camera);
+
+void Camera::Reflect(Fields& f) {
+    f("orthographic", orthographic);
+    f("orthographicSize", orthographicSize);
+    f("fieldOfView", fieldOfView);
+    f("nearClip", nearClip);
+    f("farClip", farClip);
+    f("clearColor", clearColor);
+    f("clearFlags", clearFlags);
+    f("depth", depth);
+    f.Require(orthographicSize > 0, "orthographicSize", "must be positive");
+    f.Require(fieldOfView > 0 && fieldOfView < 180, "fieldOfView", "must be between 0 and 180 degrees");
+    f.Require(orthographic || nearClip > 0, "nearClip", "must be positive for a perspective camera");
+    f.Require(farClip > nearClip, "farClip", "must be beyond nearClip");
+}
+
+void Camera::OnActivate() { RenderRegistry::Get().cameras.Add(*this); }
+void Camera::OnDeactivate() { RenderRegistry::Get().cameras.Remove(*this); }
+
+bool Camera::Matrices(float aspect, glm::mat4& view, glm::mat4& projection) const {
+    if (!(aspect > 0) || !std::isfinite(aspect) || !(farClip > nearClip)) return false;
+    glm::mat4 proj;
+    if (orthographic) {
+        if (!(orthographicSize > 0)) return false;
+        const float h = orthographicSize, w = orthographicSize * aspect;
+        proj = glm::orthoLH_NO(-w, w, -h, h, nearClip, farClip);
+    } else {
+        if (!(fieldOfView > 0 && fieldOfView < 180) || !(nearClip > 0)) return false;
+        proj = glm::perspectiveLH_NO(fieldOfView * math::kDegToRad, aspect, nearClip, farClip);
+    }
+    // Scale is left out on purpose: a camera parented under a scaled entity still sees the world
+    // at its real size.
+    const Transform& t = GetTransform();
+    const Vec3 eye = t.Position();
+    const Quat rot = t.Rotation();
+    const Vec3 forward = rot * Vec3(0, 0, 1);
+    const Vec3 up = rot * Vec3(0, 1, 0);
+    if (!std::isfinite(eye.x + eye.y + eye.z + forward.x + forward.y + forward.z)) return false;
+    view = glm::lookAtLH(eye, eye + forward, up);
+    projection = proj;
+    return true;
+}
+
+} // namespace sb

@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Reflect.h"
+#include "platform/math/Math.h"
+#include "platform/render/RenderRegistry.h"
+
+#include <glm/mat4x4.hpp>
+
+namespace sb {
+
+enum class CameraClear {
+    SolidColor, // colour and depth
+    Depth,      // depth only: draws over the cameras before it
+    Nothing,
+};
+
+// Looks along its entity's +z with +y up. Orthographic cameras show `orthographicSize` world
+// units above and below the centre; perspective ones a vertical `fieldOfView` in degrees. Every
+// active camera draws, in order of `depth` (lowest first), over the whole target.
+class Camera final : public Component {
+public:
+    std::string_view TypeName() const override { return "Camera"; }
+    void Reflect(Fields& f) override;
+
+    bool orthographic = false;
+    float orthographicSize = 5;
+    float fieldOfView = 60;
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    Color clearColor{0.19f, 0.30f, 0.47f, 1};
+    CameraClear clearFlags = CameraClear::SolidColor;
+    float depth = 0;
+
+    // View and projection for a target of this aspect (width / height). False, leaving the
+    // matrices alone, when the camera cannot show anything: a zero or negative size or field of
+    // view, clip planes out of order, or a degenerate aspect.
+    bool Matrices(float aspect, glm::mat4& view, glm::mat4& projection) const;
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    friend class RenderList<Camera>;
+    RenderListSlot renderSlot_;
+};
+
+} // namespace sb
+
+SB_ENUM_NAMES(sb::CameraClear, {"SolidColor", sb::CameraClear::SolidColor}, {"Depth", sb::CameraClear::Depth},
+              {"Nothing", sb::CameraClear::Nothing});

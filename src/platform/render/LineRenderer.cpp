@@ -1,0 +1,24 @@
+#include "platform/render/LineRenderer.h"
+
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(LineRenderer);
+
+void LineRenderer::Reflect(Fields& f) {
+    f("points", points);
+    f("width", width);
+    f("color", color);
+    f("texture", texture);
+    f("textureMode", textureMode);
+    f("textureOffset", textureOffset);
+    f("useWorldSpace", useWorldSpace);
+    f.Require(width >= 0, "width", "must not be negative");
+}
+
+void LineRenderer::OnActivate() { RenderRegistry::Get().lines.Add(*this); }
+void LineRenderer::OnDeactivate() { RenderRegistry::Get().lines.Remove(*this); }
+
+} // namespace sb

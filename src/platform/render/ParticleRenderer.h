@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Reflect.h"
+
+#include <string>
+
+namespace sb {
+
+enum class ParticleBlend {
+    Alpha,    // smoke, dust: covers what is behind
+    Additive, // sparks, glows: brightens what is behind
+};
+
+// How the ParticleSystem on the same entity is drawn. Optional: a system without one is drawn
+// alpha-blended with "SoftParticle".
+class ParticleRenderer final : public Component {
+public:
+    std::string_view TypeName() const override { return "ParticleRenderer"; }
+    void Reflect(Fields& f) override;
+
+    ParticleBlend blendMode = ParticleBlend::Alpha;
+    std::string texture = "SoftParticle";
+};
+
+} // namespace sb
+
+SB_ENUM_NAMES(sb::ParticleBlend, {"Alpha", sb::ParticleBlend::Alpha}, {"Additive", sb::ParticleBlend::Additive});
