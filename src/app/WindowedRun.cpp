@@ -2,7 +2,7 @@
 
 #include "app/GameApp.h"
 
-#include "app/ClearFrameRenderer.h"
+#include "app/GameFrameRenderer.h"
 #include "app/FrameClock.h"
 #include "app/PngWriter.h"
 #include "platform/Engine.h"
@@ -52,7 +52,7 @@ void MakeOpaque(std::vector<unsigned char>& rgba) {
 
 } // namespace
 
-std::unique_ptr<IFrameRenderer> MakeFrameRenderer() { return std::make_unique<ClearFrameRenderer>(); }
+std::unique_ptr<IFrameRenderer> MakeFrameRenderer() { return std::make_unique<GameFrameRenderer>(); }
 
 int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IFrameRenderer& renderer,
                 FrameClock& clock) {

@@ -1,0 +1,55 @@
+#include "app/GameFrameRenderer.h"
+
+#include "platform/Engine.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/ui/FrameStatsOverlay.h"
+#include "platform/render/ui/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+namespace sb {
+
+GameFrameRenderer::GameFrameRenderer() = default;
+// The passes are GL objects: this runs while the window's context is still current.
+GameFrameRenderer::~GameFrameRenderer() = default;
+
+void GameFrameRenderer::Attach(Engine& engine) {
+    world_ = &engine.AddSystem<GlRenderer>();
+    ui_ = std::make_unique<UiRenderer>();
+    overlay_ = std::make_unique<FrameStatsOverlay>(ui_->Painter());
+    world_->AddOverlayPass(ui_.get());
+    world_->AddOverlayPass(overlay_.get());
+    world_->SetTarget(width_, height_);
+}
+
+void GameFrameRenderer::Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    if (world_) world_->SetTarget(width, height);
+}
+
+void GameFrameRenderer::ToggleOverlay() {
+    if (overlay_) overlay_->Toggle();
+}
+
+bool GameFrameRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba) {
+    if (width <= 0 || height <= 0) return false;
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * static_cast<size_t>(height));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1); // rows of any width, no padding
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL counts rows from the bottom; images start at the top.
+    for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + std::ptrdiff_t(top * row), rgba.begin() + std::ptrdiff_t((top + 1) * row),
+                         rgba.begin() + std::ptrdiff_t(bottom * row));
+    return true;
+}
+
+} // namespace sb

@@ -1,0 +1,30 @@
+#include "presentation/MoveTrajectory.h"
+
+#include "core/CustomUpdater.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/render/LineRenderer.h"
+
+namespace sb {
+
+void MoveTrajectory::Reflect(Fields& f) { f("speed", speed); }
+
+void MoveTrajectory::OnActivate() {
+    if (auto* updater = CustomUpdater::Instance()) updater->RegisterUnscaled(*this);
+}
+
+void MoveTrajectory::OnDeactivate() {
+    if (auto* updater = CustomUpdater::Instance()) updater->UnregisterUnscaled(*this);
+}
+
+void MoveTrajectory::OnStart() { lineRend = Ref<LineRenderer>(GetComponent<LineRenderer>()); }
+
+void MoveTrajectory::CustomUpdate(float deltaTime) {
+    tempOffset += Vec2(-1, 0) * speed * deltaTime;
+    if (LineRenderer* l = lineRend.Get()) l->textureOffset = tempOffset;
+}
+
+SB_REGISTER_COMPONENT(MoveTrajectory);
+
+} // namespace sb

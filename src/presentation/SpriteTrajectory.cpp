@@ -1,0 +1,63 @@
+#include "presentation/SpriteTrajectory.h"
+
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/render/SpriteRenderer.h"
+#include "player/InputController.h"
+
+namespace sb {
+
+void SpriteTrajectory::Reflect(Fields& f) {
+    f("rootTargetTransform", rootTargetTransform);
+    f("defaultSprite", defaultSprite);
+    f("mask", mask);
+    f("playerTransform", playerTransform);
+}
+
+void SpriteTrajectory::OnCreate() {
+    if (const SpriteRenderer* s = defaultSprite.Get()) spriteHeigt = s->size.y;
+    SetArrowVisible(false);
+}
+
+void SpriteTrajectory::OnActivate() {
+    tokens_[0] = InputController::AimingStartEvent.Subscribe([this] { OnAimingStart(); });
+    tokens_[1] = InputController::AimingChangedEvent.Subscribe([this](AimingData d) { OnAimingChanged(d); });
+    tokens_[2] = InputController::AimingEndEvent.Subscribe([this](AimingData) { SetArrowVisible(false); });
+    subscribed_ = true;
+}
+
+void SpriteTrajectory::OnDeactivate() {
+    if (!subscribed_) return;
+    InputController::AimingStartEvent.Unsubscribe(tokens_[0]);
+    InputController::AimingChangedEvent.Unsubscribe(tokens_[1]);
+    InputController::AimingEndEvent.Unsubscribe(tokens_[2]);
+    subscribed_ = false;
+}
+
+void SpriteTrajectory::SetArrowVisible(bool visible) {
+    if (Transform* root = rootTargetTransform.Get()) root->GetEntity().SetActive(visible);
+}
+
+void SpriteTrajectory::MoveToPlayer() {
+    Transform* root = rootTargetTransform.Get();
+    const Transform* player = playerTransform.Get();
+    if (root && player) root->SetPosition(player->Position());
+}
+
+void SpriteTrajectory::OnAimingStart() {
+    SetArrowVisible(true);
+    MoveToPlayer();
+}
+
+// A change without strength leaves the arrow as the last aim left it.
+void SpriteTrajectory::OnAimingChanged(AimingData data) {
+    if (math::Approximately(data.magnitude, 0)) return;
+    if (Transform* m = mask.Get()) m->SetLocalPosition({0, data.magnitude * spriteHeigt, 0});
+    if (Transform* root = rootTargetTransform.Get()) root->SetForward(data.direction);
+    MoveToPlayer();
+}
+
+SB_REGISTER_COMPONENT(SpriteTrajectory);
+
+} // namespace sb

@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "player/AimingData.h"
+
+#include <cstdint>
+
+namespace sb {
+
+class SpriteRenderer;
+class Transform;
+
+// Shows an arrow at the player, turned to the aim, whose visible length is set by sliding a mask
+// along the arrow in proportion to the aim's strength.
+class SpriteTrajectory final : public Component {
+public:
+    Ref<Transform> rootTargetTransform;
+    Ref<SpriteRenderer> defaultSprite;
+    Ref<Transform> mask;
+    // Where the player stands; the level flow provides it when this is left empty.
+    Ref<Transform> playerTransform;
+
+    void Reflect(Fields& f) override;
+
+    float SpriteHeight() const { return spriteHeigt; }
+
+protected:
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    void OnAimingStart();
+    void OnAimingChanged(AimingData data);
+    void SetArrowVisible(bool visible);
+    void MoveToPlayer();
+
+    float spriteHeigt = 0;
+    uint64_t tokens_[3] = {};
+    bool subscribed_ = false;
+};
+
+} // namespace sb
