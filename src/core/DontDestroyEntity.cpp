@@ -7,6 +7,6 @@ namespace sb {
 
 SB_REGISTER_COMPONENT(DontDestroyEntity);
 
-void DontDestroyEntity::OnCreate() { Engine::Current().DontDestroyOnLoad(GetEntity()); }
+void DontDestroyEntity::OnCreate() { Engine::Current().KeepAcrossLoads(GetEntity()); }
 
 } // namespace sb

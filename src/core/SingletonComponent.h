@@ -38,17 +38,17 @@ public:
         Engine& engine = Engine::Current();
         const std::string name(TypeRegistry::NameOf(typeid(T)));
         if (Entity* existing = engine.FindEntity(name)) {
-            engine.DontDestroyOnLoad(*existing);
+            engine.KeepAcrossLoads(*existing);
             return existing->GetComponent<T>();
         }
         if (Entity* templ = Assets::LoadTemplate(std::string(ResourcesPath) + name)) {
             Entity& instance = Instantiate(*templ);
-            engine.DontDestroyOnLoad(instance);
+            engine.KeepAcrossLoads(instance);
             return instance.GetComponent<T>();
         }
         Entity& created = engine.CreateEntity(name);
         T& component = created.AddComponent<T>();
-        engine.DontDestroyOnLoad(created);
+        engine.KeepAcrossLoads(created);
         return &component;
     }
 

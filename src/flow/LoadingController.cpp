@@ -69,7 +69,7 @@ Routine LoadingController::LoadSceneRoutine(SceneLoadConfig config, float delay)
     const ScenesDataSO* data = SceneData(config.sceneType);
     if (!data) co_return;
     const auto operation = Engine::Current().Scenes().LoadSceneAsync(data->GetSceneBuildIndex(config.sceneType));
-    operation->allowSceneActivation = false;
+    operation->activationAllowed = false;
 
     while (true) {
         if (operation->isDone) {
@@ -82,8 +82,8 @@ Routine LoadingController::LoadSceneRoutine(SceneLoadConfig config, float delay)
         }
         // This frame counts: the first pass runs in the frame the load began.
         loadTime += Time::FrameTime();
-        if (loadTime + LoadTimeTolerance >= minLoadTime && !operation->allowSceneActivation)
-            operation->allowSceneActivation = true;
+        if (loadTime + LoadTimeTolerance >= minLoadTime && !operation->activationAllowed)
+            operation->activationAllowed = true;
         co_await NextFrame{};
     }
 }

@@ -21,7 +21,7 @@ void AttributionAnalytics::OnCreate() {
         return;
     }
     isExsist.Set();
-    DontDestroyOnLoad(GetEntity());
+    KeepAcrossLoads(GetEntity());
 }
 
 // A duplicate is destroyed at the end of its first frame, but its OnStart may come first.

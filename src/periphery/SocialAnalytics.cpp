@@ -18,7 +18,7 @@ void SocialAnalytics::OnCreate() {
         return;
     }
     isExsist.Set();
-    DontDestroyOnLoad(GetEntity());
+    KeepAcrossLoads(GetEntity());
 
     ISocialSdk& sdk = AnalyticsSdks::Social();
     if (sdk.IsInitialized()) {

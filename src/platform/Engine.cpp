@@ -37,7 +37,7 @@ Engine::Engine(Options options) : options_(std::move(options)), project_(LoadPro
     time_.maxFrameTime = project_.maxFrameTime;
     assets_ = std::make_unique<Assets>(*this, options_.assetsRoot);
     scenes_ = std::make_unique<SceneManager>(*this);
-    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1, true);
+    persistent_ = std::make_unique<Scene>("KeepAcrossLoads", -1, true);
     persistent_->loaded_ = true;
     for (auto& list : lists_) list.reserve(1024);
     startQueue_.reserve(256);
@@ -115,7 +115,7 @@ void Engine::Frame() {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(time_.frameTime);
     // 9. Late updates, tweens, particles.
     RunList(LateList);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateUpdate(time_.frameTime, time_.realFrameTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdates(time_.frameTime, time_.realFrameTime);
     // 10. Render.
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     pastRender_ = true;
@@ -308,7 +308,7 @@ Entity& Engine::CreateEntity(std::string name, Scene* scene) {
     return e;
 }
 
-void Engine::DontDestroyOnLoad(Entity& entity) {
+void Engine::KeepAcrossLoads(Entity& entity) {
     Entity* root = &entity;
     while (root->parent_) root = root->parent_;
     if (!root->scene_ || root->scene_ == persistent_.get() || !root->scene_->live_) return;

@@ -58,7 +58,7 @@ public:
     void Destroy(Entity& entity);
     void Destroy(Component& component);
     // Moves the entity's root to the persistent scene that outlives every load and unload.
-    void DontDestroyOnLoad(Entity& entity);
+    void KeepAcrossLoads(Entity& entity);
     Scene& PersistentScene() { return *persistent_; }
 
     // The first active entity with this exact name, in loaded scenes then the persistent one.
@@ -165,6 +165,6 @@ private:
 // Free helpers in the engine's terms, for game code.
 inline void Destroy(Entity& e) { Engine::Current().Destroy(e); }
 inline void Destroy(Component& c) { Engine::Current().Destroy(c); }
-inline void DontDestroyOnLoad(Entity& e) { Engine::Current().DontDestroyOnLoad(e); }
+inline void KeepAcrossLoads(Entity& e) { Engine::Current().KeepAcrossLoads(e); }
 
 } // namespace sb

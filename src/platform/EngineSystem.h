@@ -13,7 +13,7 @@ public:
     virtual void PhysicsStep(float /*step*/) {}
     virtual void UiInput() {}
     virtual void Animate(float /*frameTime*/) {}
-    virtual void LateUpdate(float /*frameTime*/, float /*realFrameTime*/) {}
+    virtual void AfterUpdates(float /*frameTime*/, float /*realFrameTime*/) {}
     virtual void Render() {}
     virtual void EndOfFrame() {}
 };

@@ -63,7 +63,7 @@ Scene& SceneManager::LoadScene(int buildIndex) {
     return s;
 }
 
-// A root's hooks may move it out of the scene (DontDestroyOnLoad) or add roots, so walk a
+// A root's hooks may move it out of the scene (KeepAcrossLoads) or add roots, so walk a
 // snapshot of the roots as they stood when the scene went live.
 void SceneManager::ActivateRoots(Scene& s) {
     std::vector<Ref<Entity>> roots;
@@ -156,7 +156,7 @@ void SceneManager::Progress() {
             load.stage = 1;
             load.op->progress = 0.9f;
         }
-        if (load.stage == 1 && load.op->allowSceneActivation) {
+        if (load.stage == 1 && load.op->activationAllowed) {
             Scene& s = *load.scene;
             auto op = load.op;
             loads_.erase(loads_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -10,12 +10,12 @@ namespace sb {
 class Engine;
 class Scene;
 
-// A background load or unload. `allowSceneActivation` holds a loaded scene back from activating;
+// A background load or unload. `activationAllowed` holds a loaded scene back from activating;
 // `progress` stops at 0.9 until it is allowed, as a loading screen expects.
 struct AsyncOperation {
     float progress = 0;
     bool isDone = false;
-    bool allowSceneActivation = true;
+    bool activationAllowed = true;
     std::string error; // set when the load failed; the scene is then gone from the table
     Ref<Scene> scene;
 };

@@ -53,7 +53,7 @@ Transform::WorldPose Transform::World() const {
 
 Vec3 Transform::Position() const { return Parent() ? World().position : localPosition_; }
 Quat Transform::Rotation() const { return Parent() ? World().rotation : localRotation_; }
-Vec3 Transform::LossyScale() const { return Parent() ? World().scale : localScale_; }
+Vec3 Transform::WorldScale() const { return Parent() ? World().scale : localScale_; }
 
 void Transform::SetPosition(Vec3 world) {
     const Transform* parent = Parent();
@@ -135,7 +135,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     const Vec3 worldPos = Position();
     const Quat worldRot = Rotation();
-    const Vec3 worldScale = LossyScale();
+    const Vec3 worldScale = WorldScale();
 
     std::unique_ptr<Entity> owned;
     if (self.parent_) {
@@ -156,7 +156,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (engine && targetScene != self.scene_) engine->SetSceneRecursive(self, targetScene);
 
     if (worldPositionStays) {
-        Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
+        Vec3 parentScale = parent ? parent->WorldScale() : Vec3(1);
         SetLocalScale(SafeInverse(parentScale) * worldScale);
         SetRotation(worldRot);
         SetPosition(worldPos);

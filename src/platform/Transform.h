@@ -34,7 +34,7 @@ public:
 
     Vec3 Position() const;
     Quat Rotation() const;
-    Vec3 LossyScale() const;
+    Vec3 WorldScale() const;
     void SetPosition(Vec3 world);
     void SetRotation(Quat world);
     void SetPositionAndRotation(Vec3 world, Quat rotation);

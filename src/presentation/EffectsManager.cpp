@@ -61,7 +61,7 @@ SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {
     }
     if (info.ShouldCopy) {
         Transform& t = played->GetTransform();
-        t.SetLocalScale(source->GetTransform().LossyScale());
+        t.SetLocalScale(source->GetTransform().WorldScale());
         Transform* root = Locator() ? Locator()() : nullptr;
         if (root) t.SetParent(root, true);
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/Component.h"
-#include "platform/ui/IPointerDownHandler.h"
-#include "platform/ui/IPointerUpHandler.h"
+#include "platform/ui/IPressHandler.h"
+#include "platform/ui/IReleaseHandler.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace sb {
 // Sends `_downKey` on the event bus when a pointer goes down on this entity's UI element and
 // `_upKey` when that press ends. The drag surface carries one with the drag keys; the aiming
 // input samples the pointer itself, so the pointer data is not passed on.
-class ButtonPointerListener : public Component, public IPointerDownHandler, public IPointerUpHandler {
+class ButtonPointerListener : public Component, public IPressHandler, public IReleaseHandler {
 public:
     void Reflect(Fields& f) override;
 

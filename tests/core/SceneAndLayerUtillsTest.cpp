@@ -17,7 +17,7 @@ TEST(SceneUtillsTest, FirstLoadedSceneWhoseNameContainsTheText) {
     Engine engine(WithTestProject());
     engine.Scenes().CreateScene("MainMenu");
     auto loading = engine.Scenes().LoadSceneAsync(2); // "LoadingLevel", held back
-    loading->allowSceneActivation = false;
+    loading->activationAllowed = false;
     engine.Scenes().CreateScene("Level 1");
     engine.Scenes().CreateScene("Level 2");
     engine.Step();
@@ -30,7 +30,7 @@ TEST(SceneUtillsTest, FirstLoadedSceneWhoseNameContainsTheText) {
         if (c.expected) EXPECT_EQ(s ? s->Name() : "", c.expected) << c.text;
         else EXPECT_EQ(s, nullptr) << c.text;
     }
-    loading->allowSceneActivation = true;
+    loading->activationAllowed = true;
     engine.Step();
     ASSERT_NE(SceneUtills::GetActiveScene("Level"), nullptr);
     EXPECT_EQ(SceneUtills::GetActiveScene("Level")->Name(), "LoadingLevel");

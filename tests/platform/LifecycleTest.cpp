@@ -166,7 +166,7 @@ TEST(EngineTeardown, RunsDeactivateAndDestroyOnEveryLiveEntityIncludingPersisten
         engine.CreateEntity("Scene").AddComponent<Recorder>();
         Entity& kept = engine.CreateEntity("Kept");
         kept.AddComponent<Recorder>();
-        engine.DontDestroyOnLoad(kept);
+        engine.KeepAcrossLoads(kept);
         engine.Step();
         HookLog().clear();
     }

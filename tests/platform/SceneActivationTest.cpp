@@ -8,7 +8,7 @@ namespace sb {
 // Moves its entity to the persistent scene as soon as it is created, as a manager does.
 class PersistOnCreateProbe : public Component {
 protected:
-    void OnCreate() override { DontDestroyOnLoad(GetEntity()); }
+    void OnCreate() override { KeepAcrossLoads(GetEntity()); }
 };
 SB_REGISTER_COMPONENT(PersistOnCreateProbe);
 

@@ -19,7 +19,7 @@ protected:
 TEST_F(Scenes, BackgroundLoadCompletesOnlyAfterActivationIsAllowed) {
     scenes.LoadScene(0);
     auto op = scenes.LoadSceneAsync(1);
-    op->allowSceneActivation = false;
+    op->activationAllowed = false;
     ASSERT_EQ(scenes.SceneCount(), 2u);
     EXPECT_EQ(scenes.GetSceneAt(1).Name(), "Second");
     EXPECT_FALSE(scenes.GetSceneAt(1).IsLoaded()) << "a loading scene is in the table but not loaded";
@@ -29,7 +29,7 @@ TEST_F(Scenes, BackgroundLoadCompletesOnlyAfterActivationIsAllowed) {
     EXPECT_EQ(engine.FindEntity("SecondThing"), nullptr) << "nothing of a held scene runs";
     EXPECT_EQ(std::count(HookLog().begin(), HookLog().end(), "SecondThing.OnCreate"), 0);
 
-    op->allowSceneActivation = true;
+    op->activationAllowed = true;
     engine.Step();
     EXPECT_TRUE(op->isDone);
     EXPECT_TRUE(scenes.GetSceneAt(1).IsLoaded());
@@ -41,7 +41,7 @@ TEST_F(Scenes, UnloadDestroysTheSceneButNotWhatSurvivesLoads) {
     Scene& main = scenes.LoadScene(0);
     Scene& second = scenes.LoadScene(1);
     Entity& kept = *engine.FindEntity("SecondThing");
-    engine.DontDestroyOnLoad(kept);
+    engine.KeepAcrossLoads(kept);
     Ref<Scene> secondRef(second);
     const size_t before = ObjectSlots::LiveCount();
 

@@ -25,7 +25,7 @@ TEST_F(Transforms, ReparentingKeepsWorldOrLocalPlacementAsAsked) {
     keepWorld.GetTransform().SetParent(&parent.GetTransform(), true);
     EXPECT_TRUE(math::VecEquals(keepWorld.GetTransform().Position(), {10, 0, 2}));
     EXPECT_TRUE(math::VecEquals(keepWorld.GetTransform().LocalPosition(), {-1, 0, 0}));
-    EXPECT_TRUE(math::VecEquals(keepWorld.GetTransform().LossyScale(), {1, 1, 1}));
+    EXPECT_TRUE(math::VecEquals(keepWorld.GetTransform().WorldScale(), {1, 1, 1}));
     EXPECT_TRUE(math::VecEquals(keepWorld.GetTransform().Forward(), {0, 0, 1}));
 
     keepLocal.GetTransform().SetParent(&parent.GetTransform(), false);

@@ -146,7 +146,7 @@ TEST_F(EffectsTest, CopiesAreIndependentAndKeepTheirPlacementUnderTheEffectsRoot
             ASSERT_NE(copy, nullptr);
             EXPECT_NE(copy, &templ);
             EXPECT_EQ(copy->GetTransform().Parent(), &root.GetTransform());
-            EXPECT_TRUE(Near(copy->GetTransform().LossyScale(), Vec3(2)));
+            EXPECT_TRUE(Near(copy->GetTransform().WorldScale(), Vec3(2)));
             EXPECT_TRUE(Near(copy->GetTransform().Position(), where));
             EXPECT_TRUE(copy->IsPlaying());
         }

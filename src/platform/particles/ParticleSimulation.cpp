@@ -46,7 +46,7 @@ void ParticleSimulation::Remove(ParticleSystem& ps) {
     ps.simIndex_ = -1;
 }
 
-void ParticleSimulation::LateUpdate(float frameTime, float realFrameTime) {
+void ParticleSimulation::AfterUpdates(float frameTime, float realFrameTime) {
     // Read every frame: the project's gravity is the one physics uses.
     const auto& g = engine_.GetProject().gravity;
     const Vec3 gravity(g[0], g[1], g[2]);

@@ -26,7 +26,7 @@ public:
     void Remove(ParticleSystem& ps);
     size_t SystemCount() const { return systems_.size(); }
 
-    void LateUpdate(float frameTime, float realFrameTime) override;
+    void AfterUpdates(float frameTime, float realFrameTime) override;
 
 private:
     Engine& engine_;

@@ -324,7 +324,7 @@ void PhysicsWorld::AttachCollider(Collider& c) {
     const bool attachedRight = c.body_ == owner && (c.standalone_ || c.compoundIndex_ >= 0);
     if (attachedRight) return;
     DetachCollider(c);
-    c.shape_ = c.MakeShape(c.GetTransform().LossyScale());
+    c.shape_ = c.MakeShape(c.GetTransform().WorldScale());
     c.body_ = owner;
     if (owner && !c.isTrigger) {
         owner->solids_.push_back(&c);
@@ -374,7 +374,7 @@ void PhysicsWorld::BuildJoint(Joint& j) {
     const bool hinge = dynamic_cast<HingeJoint*>(&j) != nullptr;
     const Quat align = math::FromToRotation(hinge ? Vec3(0, 0, 1) : Vec3(1, 0, 0),
                                             math::SqrMagnitude(axis) > 0 ? axis : Vec3(1, 0, 0));
-    const Vec3 scale = own->GetTransform().LossyScale();
+    const Vec3 scale = own->GetTransform().WorldScale();
     const btTransform frameA = ToBt(j.anchor * scale, align);
     const btTransform world = own->body_->getWorldTransform() * frameA;
     const btTransform frameB = other ? other->body_->getWorldTransform().inverse() * world : world;

@@ -173,7 +173,7 @@ void TweenSystem::Sweep() {
     sweeping_ = false;
 }
 
-void TweenSystem::LateUpdate(float frameTime, float realFrameTime) {
+void TweenSystem::AfterUpdates(float frameTime, float realFrameTime) {
     ticking_ = true;
     // Tweens created by callbacks during this pass join at the end of the list and wait for the
     // next frame: their creation is part of this frame's work, not of its elapsed time.

@@ -41,7 +41,7 @@ public:
     int ActiveCount() const { return activeCount_; }
     size_t PoolSize() const { return records_.size(); }
 
-    void LateUpdate(float frameTime, float realFrameTime) override;
+    void AfterUpdates(float frameTime, float realFrameTime) override;
 
 private:
     enum class State : uint8_t { Free, Running, Dead };

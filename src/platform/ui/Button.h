@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/Component.h"
 #include "platform/Event.h"
-#include "platform/ui/IPointerDownHandler.h"
-#include "platform/ui/IPointerUpHandler.h"
+#include "platform/ui/IPressHandler.h"
+#include "platform/ui/IReleaseHandler.h"
 
 namespace sb {
 
@@ -10,7 +10,7 @@ namespace sb {
 // is interactable, active and enabled; the UI input step decides that and calls Click().
 // A non-interactable button still takes the presses on it, so they never fall through to
 // whatever lies behind it.
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler {
+class Button : public Component, public IPressHandler, public IReleaseHandler {
 public:
     void Reflect(Fields& f) override;
 

@@ -6,8 +6,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/IPointerDownHandler.h"
-#include "platform/ui/IPointerUpHandler.h"
+#include "platform/ui/IPressHandler.h"
+#include "platform/ui/IReleaseHandler.h"
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ bool IsHitTarget(const Entity& e, Vec2 p) {
 bool HasHandler(const Entity& e) {
     for (size_t i = 0; i < e.ComponentCount(); ++i) {
         const Component& c = e.ComponentAt(i);
-        if ((dynamic_cast<const IPointerDownHandler*>(&c) || dynamic_cast<const IPointerUpHandler*>(&c)) &&
+        if ((dynamic_cast<const IPressHandler*>(&c) || dynamic_cast<const IReleaseHandler*>(&c)) &&
             c.IsActiveAndEnabled())
             return true;
     }
@@ -132,7 +132,7 @@ void UiEventSystem::Down(Vec2 position) {
     pressPosition_ = position;
     if (!receiver) return;
     const PointerEventData data{position, position, hit, false};
-    DeliverTo(*receiver, downs_, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    DeliverTo(*receiver, downs_, [&](IPressHandler& h) { h.OnPointerDown(data); });
 }
 
 void UiEventSystem::Up(Vec2 position, bool cancelled) {
@@ -145,7 +145,7 @@ void UiEventSystem::Up(Vec2 position, bool cancelled) {
     Entity* hit = Raycast(position);
     const bool click = !cancelled && PressReceiver(hit) == receiver;
     const PointerEventData data{position, pressPosition_, hit, cancelled};
-    DeliverTo(*receiver, ups_, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    DeliverTo(*receiver, ups_, [&](IReleaseHandler& h) { h.OnPointerUp(data); });
     if (click) DeliverTo(*receiver, buttons_, [](Button& b) { b.Click(); });
 }
 

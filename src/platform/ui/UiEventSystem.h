@@ -13,8 +13,8 @@ class Button;
 class Canvas;
 class Engine;
 class Entity;
-class IPointerDownHandler;
-class IPointerUpHandler;
+class IPressHandler;
+class IReleaseHandler;
 
 // Turns the frame's pointer presses and releases into UI notifications, at the frame's UI input
 // step. Created on first use by the first canvas that activates.
@@ -58,8 +58,8 @@ private:
 
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> sorted_; // scratch for Raycast
-    std::vector<IPointerDownHandler*> downs_;
-    std::vector<IPointerUpHandler*> ups_;
+    std::vector<IPressHandler*> downs_;
+    std::vector<IReleaseHandler*> ups_;
     std::vector<Button*> buttons_;
     uint64_t nextSequence_ = 0;
     bool pressing_ = false;

@@ -2,8 +2,8 @@
 #include "platform/Engine.h"
 #include "platform/input/Pointer.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/IPointerDownHandler.h"
-#include "platform/ui/IPointerUpHandler.h"
+#include "platform/ui/IPressHandler.h"
+#include "platform/ui/IReleaseHandler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRect.h"
 
@@ -47,7 +47,7 @@ inline Entity& MakeElement(Engine& engine, Entity& parent, const std::string& na
 }
 
 // Writes "<entity>:down", "<entity>:up" or "<entity>:cancel" for every notification it receives.
-struct PointerRecorder : Component, IPointerDownHandler, IPointerUpHandler {
+struct PointerRecorder : Component, IPressHandler, IReleaseHandler {
     explicit PointerRecorder(std::vector<std::string>& l) : log(&l) {}
     void OnPointerDown(const PointerEventData&) override { log->push_back(GetEntity().Name() + ":down"); }
     void OnPointerUp(const PointerEventData& d) override {

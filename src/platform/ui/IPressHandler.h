@@ -5,9 +5,9 @@ namespace sb {
 
 // Implemented by components that want the pointer going down on their UI element (or on an
 // element below them that nothing else handles).
-class IPointerDownHandler {
+class IPressHandler {
 public:
-    virtual ~IPointerDownHandler() = default;
+    virtual ~IPressHandler() = default;
     virtual void OnPointerDown(const PointerEventData& data) = 0;
 };
 
