@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/window/GlWindow.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ namespace {
 constexpr double HeadlessFrame = 1.0 / 60.0;
 
 int RunHeadless(const CommandLine& options, Engine& engine) {
+    engine.AddSystem<NullRenderer>();
     LoadStartScenes(engine, options);
     const long long frames = options.frames.value_or(-1);
     for (long long f = 0; frames < 0 || f < frames; ++f) {

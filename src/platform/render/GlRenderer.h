@@ -7,6 +7,7 @@
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/RenderPass.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/TextureImage.h"
 
 #include <glm/mat4x4.hpp>
@@ -32,7 +33,7 @@ class ParticleSystem;
 // GL objects are made at the first frame that finds a current context. Without one the renderer
 // draws nothing (and says so once); if the context changes or is lost, ForgetGpuResources (or a
 // new context noticed at the next frame) rebuilds everything.
-class GlRenderer final : public EngineSystem {
+class GlRenderer final : public Renderer {
 public:
     GlRenderer();
     ~GlRenderer() override;
@@ -41,12 +42,12 @@ public:
 
     // Drawable size in pixels; the window calls it whenever that changes. A zero size (a
     // minimised window) draws nothing.
-    void SetTarget(int width, int height);
-    FrameTarget Target() const { return target_; }
+    void SetTarget(int width, int height) override;
+    FrameTarget Target() const override { return target_; }
 
     // Not owned; must outlive the renderer or be removed first.
-    void AddOverlayPass(IRenderPass* pass);
-    void RemoveOverlayPass(IRenderPass* pass);
+    void AddOverlayPass(IRenderPass* pass) override;
+    void RemoveOverlayPass(IRenderPass* pass) override;
 
     void Render() override;
 
@@ -67,7 +68,7 @@ public:
         int cameras = 0;
     };
     const FrameCounts& LastFrame() const { return counts_; }
-    int LastFrameDrawCalls() const { return lastFrameDrawCalls_; }
+    int LastFrameDrawCalls() const override { return lastFrameDrawCalls_; }
 
     // The CPU half of a frame: gathers cameras, instances, sprite and line vertices and particles
     // into the kept buffers, touching no GL. Render() calls it; benchmarks time it alone.

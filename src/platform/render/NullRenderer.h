@@ -1,18 +1,17 @@
 #pragma once
-#include "platform/EngineSystem.h"
-#include "platform/render/RenderPass.h"
+#include "platform/render/Renderer.h"
 
 namespace sb {
 
-// Stands in for the renderer where nothing can be drawn (headless runs, CPU tests): it takes the
-// same calls as GlRenderer and does nothing with them, so the app wires one or the other and the
-// rest of the code never asks which.
-class NullRenderer final : public EngineSystem {
+// The renderer of headless runs: it keeps the calls' bookkeeping and draws nothing, so the game
+// runs the same with or without a display.
+class NullRenderer final : public Renderer {
 public:
-    void SetTarget(int width, int height) { target_ = {width, height}; }
-    FrameTarget Target() const { return target_; }
-    void AddOverlayPass(IRenderPass*) {}
-    void RemoveOverlayPass(IRenderPass*) {}
+    void SetTarget(int width, int height) override { target_ = {width, height}; }
+    FrameTarget Target() const override { return target_; }
+    void AddOverlayPass(IRenderPass*) override {}
+    void RemoveOverlayPass(IRenderPass*) override {}
+    int LastFrameDrawCalls() const override { return 0; }
     void Render() override {}
 
 private:
