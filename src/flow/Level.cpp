@@ -1,0 +1,136 @@
+#include "flow/Level.h"
+
+#include "combat/IDamagedObject.h"
+#include "combat/IEnemy.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "flow/Portal.h"
+#include "platform/Assets.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/RigidBody.h"
+#include "player/Player.h"
+#include "player/PlayerAnimationController.h"
+#include "player/PlayerMovementController.h"
+#include "presentation/TimeController.h"
+
+#include <limits>
+
+namespace sb {
+
+void Level::Reflect(Fields& f) {
+    f("portalTemplate", portalTemplate);
+    f("playerSpawnPoint", playerSpawnPoint);
+    f("startPortalTemplate", startPortalTemplate);
+    f("possiblePortalSpawnTransform", possiblePortalSpawnTransform);
+    f("cameraController", cameraController);
+    f("timeController", timeController);
+    f("effectsRoot", effectsRoot);
+    f.RequireRef("portalTemplate", portalTemplate, "is required: the exit portal's template");
+    f.RequireRef("playerSpawnPoint", playerSpawnPoint, "is required: where the player drops in");
+    f.RequireRef("possiblePortalSpawnTransform", possiblePortalSpawnTransform,
+                 "is required: the parent of the candidate exits");
+    f.RequireRef("timeController", timeController, "is required: the level's time control");
+}
+
+void Level::ApplyPlayer(Player& p) {
+    player = Ref<Player>(p);
+    if (const Transform* spawn = playerSpawnPoint.Get())
+        p.GetTransform().SetPositionAndRotation(spawn->Position(), spawn->Rotation());
+    if (PlayerMovementController* m = p.GetMovementController())
+        if (RigidBody* body = m->Body()) body->AddForce(Vec3(0, -5000, 0), ForceMode::Acceleration);
+}
+
+void Level::Initialize() {
+    if (Entity* camera = cameraController.Get()) camera->SetActive(false);
+    enemies.clear();
+    std::vector<IEnemy*> found;
+    GetEntity().GetComponentsInChildren<IEnemy>(found, false);
+    for (IEnemy* e : found) {
+        enemies.emplace_back(e);
+        IDamagedObject& target = e->DamagedObject();
+        const uint64_t token = target.OnDeathEvent().Subscribe([this](DamageInfo) { OnEnemyDeath(); });
+        deathTokens_.emplace_back(Ref<Component>(dynamic_cast<Component*>(&target)), token);
+    }
+    if (Entity* templ = startPortalTemplate.Get(); templ && playerSpawnPoint)
+        startPortal_ = Ref<Entity>(Instantiate(*templ, playerSpawnPoint.Get()));
+    if (Player* p = player.Get())
+        if (PlayerAnimationController* a = p->GetAnimationController()) a->Fall();
+    StartRoutine(WaitWhenPlayerIsStopped());
+}
+
+// Checks at once and then once per frame; a body that is already at rest starts the battle
+// inside Initialize.
+Routine Level::WaitWhenPlayerIsStopped() {
+    for (;;) {
+        const Player* p = player.Get();
+        const PlayerMovementController* m = p ? p->GetMovementController() : nullptr;
+        const RigidBody* body = m ? m->Body() : nullptr;
+        if (!body) co_return;
+        if (math::Approximately(body->Speed(), 0)) break;
+        co_await NextFrame{};
+    }
+    Land();
+}
+
+void Level::Land() {
+    EventsManager::Instance().Send(EventKeys::GameLevelStarted);
+    Player* p = player.Get();
+    if (!p) return;
+    if (PlayerMovementController* m = p->GetMovementController()) m->DefaultFreeze();
+    if (Entity* start = startPortal_.Get()) start->SetActive(false);
+    p->Landing();
+}
+
+void Level::PostInitialize() {
+    if (Entity* camera = cameraController.Get()) camera->SetActive(true);
+}
+
+void Level::OnEnemyDeath() {
+    ++killedEnemiesCount;
+    EventsManager::Instance().Send(EventKeys::GameEnemyDown);
+    if (killedEnemiesCount == static_cast<int>(enemies.size())) onAllEnemiesDie_.Raise();
+}
+
+void Level::EndLevel(Vec3 position) {
+    Transform* best = possiblePortalSpawnTransform.Get();
+    if (!best) return;
+    float bestDistance = std::numeric_limits<float>::max();
+    Transform& candidates = *best;
+    for (size_t i = 0; i < candidates.ChildCount(); ++i) {
+        Transform& c = candidates.GetChild(i);
+        const float d = math::Distance(c.Position(), position);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &c;
+        }
+    }
+    if (Entity* templ = portalTemplate.Get()) {
+        Entity& portalEntity = Instantiate(*templ, best);
+        if (Portal* portal = portalEntity.GetComponent<Portal>()) {
+            currentPortal = Ref<Portal>(portal);
+            portalToken_ = portal->OnPlayerEntryToPortal.Subscribe([this] {
+                if (Portal* entered = currentPortal.Get()) entered->OnPlayerEntryToPortal.Unsubscribe(portalToken_);
+                onPlayerWin_.Raise();
+            });
+        }
+    }
+    if (sb::TimeController* t = timeController.Get()) t->CompleteMainTask();
+}
+
+void Level::Dispose() {
+    for (auto& e : enemies)
+        if (IEnemy* enemy = e.Get()) enemy->Dispose();
+}
+
+void Level::OnDeactivate() {
+    for (auto& [target, token] : deathTokens_)
+        if (auto* d = dynamic_cast<IDamagedObject*>(target.Get())) d->OnDeathEvent().Unsubscribe(token);
+    deathTokens_.clear();
+    if (Portal* portal = currentPortal.Get()) portal->OnPlayerEntryToPortal.Unsubscribe(portalToken_);
+}
+
+SB_REGISTER_COMPONENT(Level);
+
+} // namespace sb

@@ -1,0 +1,64 @@
+#pragma once
+#include "flow/ILevel.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sb {
+
+class Entity;
+class Portal;
+class TimeController;
+
+// The root of a level template: drops the player in at its spawn point, starts the battle when
+// the player has come to rest, counts the kills, opens the exit nearest the player after the last
+// one and reports the win when the player walks into it.
+class Level final : public Component, public ILevel {
+public:
+    Ref<Entity> portalTemplate;
+    Ref<Transform> playerSpawnPoint;
+    Ref<Entity> startPortalTemplate;
+    Ref<Transform> possiblePortalSpawnTransform;
+    Ref<Entity> cameraController; // the level's follow camera rig
+    Ref<sb::TimeController> timeController;
+    Ref<Transform> effectsRoot;
+
+    void Reflect(Fields& f) override;
+
+    Event<>& OnAllEnemiesDie() override { return onAllEnemiesDie_; }
+    Event<>& OnPlayerWin() override { return onPlayerWin_; }
+    const std::vector<Ref<IEnemy>>& Enemies() const override { return enemies; }
+    Transform* EffectsRoot() const override { return effectsRoot.Get(); }
+    sb::TimeController* TimeController() const { return timeController.Get(); }
+    void ApplyPlayer(Player& player) override;
+    void EndLevel(Vec3 position) override;
+    void Initialize() override;
+    void PostInitialize() override;
+    void Dispose() override;
+
+    int KilledEnemiesCount() const { return killedEnemiesCount; }
+    Portal* CurrentPortal() const { return currentPortal.Get(); }
+
+protected:
+    void OnDeactivate() override;
+
+private:
+    Routine WaitWhenPlayerIsStopped();
+    void Land();
+    void OnEnemyDeath();
+
+    Event<> onPlayerWin_;
+    Event<> onAllEnemiesDie_;
+    std::vector<Ref<IEnemy>> enemies;
+    std::vector<std::pair<Ref<Component>, uint64_t>> deathTokens_;
+    int killedEnemiesCount = 0;
+    Ref<Portal> currentPortal;
+    uint64_t portalToken_ = 0;
+    Ref<Player> player;
+    Ref<Entity> startPortal_;
+};
+
+} // namespace sb

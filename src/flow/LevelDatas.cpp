@@ -1,0 +1,17 @@
+#include "flow/LevelDatas.h"
+
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+void LevelDatas::Reflect(Fields& f) {
+    f("availableLevels", availableLevels);
+    f.Require(f.GetMode() != Fields::Mode::Load || !availableLevels.empty(), "availableLevels",
+              "must list at least one level template");
+}
+
+SB_REGISTER_DATA_ASSET(LevelDatas);
+
+} // namespace sb

@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/math/Math.h"
+#include "platform/tween/TweenHandle.h"
+#include "presentation/EffectSpawnInfo.h"
+
+namespace sb {
+
+// The exit: it grows in when it opens and reports every player that walks into it.
+class Portal final : public Component {
+public:
+    Event<> OnPlayerEntryToPortal;
+    float showPortalDuration = 0.5f;
+    EffectSpawnInfo collideEffect;
+
+    void Reflect(Fields& f) override;
+    void OnTrigger(Collider& other) override;
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    Vec3 targetScale_{1};
+    TweenHandle scaleIn_;
+};
+
+} // namespace sb

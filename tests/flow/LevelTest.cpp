@@ -1,0 +1,150 @@
+#include "combat/HealthComponent.h"
+#include "combat/IEnemy.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "flow/Level.h"
+#include "flow/LevelController.h"
+#include "flow/LevelDatas.h"
+#include "flow/Portal.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "player/Player.h"
+#include "presentation/TimeController.h"
+#include "player/PlayerMovementController.h"
+
+#include <gtest/gtest.h>
+
+namespace sb {
+
+// The smallest enemy a level can count: its health is what dies.
+class DummyEnemy final : public Component, public IEnemy {
+public:
+    Ref<HealthComponent> health;
+    int disposed = 0;
+    Event<IEnemy*> deathEvent;
+    void Reflect(Fields& f) override { f("health", health); }
+    bool IsAlive() const override { return health && health->IsAlive(); }
+    sb::Transform& Transform() const override { return GetTransform(); }
+    Event<IEnemy*>& DeathEvent() override { return deathEvent; }
+    IDamagedObject& DamagedObject() override { return *health; }
+    void Dispose() override { ++disposed; }
+};
+SB_REGISTER_COMPONENT(DummyEnemy);
+
+namespace {
+
+struct KeyLog final : IEventHandler {
+    std::vector<std::string> keys;
+    void OnEvent(std::string_view key, std::span<const std::any>) override { keys.emplace_back(key); }
+};
+
+class Levels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* k : {EventKeys::GameLevelStarted, EventKeys::GameEnemyDown}) EventsManager::Instance().Subscribe(k, log);
+        Entity& p = engine.CreateEntity("Player");
+        p.SetActive(false);
+        p.SetLayer(engine.GetProject().NameToLayer("Character"));
+        body = &p.AddComponent<RigidBody>();
+        body->SetKinematic(true); // at rest from the start: the battle begins at once
+        p.AddComponent<CapsuleCollider>();
+        auto& movement = p.AddComponent<PlayerMovementController>();
+        movement.body = Ref<RigidBody>(body);
+        player = &p.AddComponent<Player>();
+        player->movementController = Ref<PlayerMovementController>(movement);
+        p.SetActive(true);
+        Entity& c = engine.CreateEntity("LevelController");
+        c.SetActive(false);
+        controller = &c.AddComponent<LevelController>();
+        controller->player = Ref<Player>(player);
+        controller->levels = Ref<LevelDatas>(engine.GetAssets().Data<LevelDatas>("data/Levels"));
+        controller->spawnLevelRoot = Ref<Transform>(engine.CreateEntity("Root").GetTransform());
+        c.SetActive(true);
+    }
+    void TearDown() override {
+        for (const char* k : {EventKeys::GameLevelStarted, EventKeys::GameEnemyDown}) EventsManager::Instance().Unsubscribe(k, log);
+    }
+    Level& Current() { return *dynamic_cast<Level*>(controller->CurrentLevel()); }
+    void KillAll() {
+        for (auto& e : Current().Enemies()) e->DamagedObject().Damage(DamageInfo{1, 0, {0, 0, 1}});
+    }
+
+    Engine engine{Engine::Options{STILLBLADE_TEST_DATA "/levels", nullptr}};
+    KeyLog log;
+    RigidBody* body = nullptr;
+    Player* player = nullptr;
+    LevelController* controller = nullptr;
+};
+
+TEST_F(Levels, TheCountPicksLevelsRoundTheList) {
+    const char* expected[] = {"LevelA", "LevelB", "LevelC", "LevelA", "LevelB"};
+    for (int count = 0; count < 5; ++count) {
+        ASSERT_TRUE(controller->CreateLevel(count));
+        EXPECT_EQ(Current().GetEntity().Name(), expected[count]) << count;
+        engine.Destroy(Current().GetEntity());
+        engine.Step();
+    }
+    EXPECT_FALSE(controller->CreateLevel(-1)) << "a negative count picks nothing";
+}
+
+TEST_F(Levels, APlayerAlreadyAtRestStartsTheBattleInsideCreateLevel) {
+    controller->CreateLevel(0);
+    EXPECT_EQ(std::count(log.keys.begin(), log.keys.end(), EventKeys::GameLevelStarted), 1);
+    EXPECT_TRUE(math::VecEquals(player->GetTransform().Position(), {0, 1, 0})) << "placed at the spawn point";
+    EXPECT_EQ(controller->AliveEnemiesCount(), 2);
+}
+
+TEST_F(Levels, TheLastKillIsAnnouncedThenTheNearestExitOpensAndWinsOnce) {
+    controller->CreateLevel(0);
+    int wins = 0;
+    controller->OnWinTheGame.Subscribe([&] { ++wins; });
+    player->GetTransform().SetPosition({0, 0, 0}); // exits at 5, 3 and 3: the first of the nearest
+    log.keys.clear();
+    Current().OnAllEnemiesDie().Subscribe([&] { log.keys.push_back("all dead"); });
+    KillAll();
+    EXPECT_EQ(log.keys, (std::vector<std::string>{EventKeys::GameEnemyDown, EventKeys::GameEnemyDown, "all dead"}));
+    ASSERT_NE(Current().CurrentPortal(), nullptr);
+    EXPECT_EQ(Current().CurrentPortal()->GetTransform().Parent()->GetEntity().Name(), "NearA");
+    EXPECT_TRUE(Current().TimeController()->IsMainTaskCompleted());
+
+    for (int visit = 0; visit < 2; ++visit) {
+        player->GetTransform().SetPosition(Current().CurrentPortal()->GetTransform().Position());
+        for (int f = 0; f < 5; ++f) engine.Step(0.02);
+        player->GetTransform().SetPosition({0, 0, -20});
+        for (int f = 0; f < 5; ++f) engine.Step(0.02);
+    }
+    EXPECT_EQ(wins, 1) << "a portal entered twice wins once";
+}
+
+TEST_F(Levels, AColliderWhoseOwnEntityIsNotThePlayerOpensNoExit) {
+    controller->CreateLevel(0);
+    int wins = 0;
+    controller->OnWinTheGame.Subscribe([&] { ++wins; });
+    KillAll();
+    player->GetTransform().SetPosition({0, 0, -20});
+    Entity& holder = engine.CreateEntity("Holder");
+    holder.AddComponent<Player>();
+    Entity& part = engine.CreateEntity("Part");
+    part.SetActive(false);
+    part.GetTransform().SetParent(&holder.GetTransform());
+    part.AddComponent<RigidBody>().SetKinematic(true);
+    part.AddComponent<SphereCollider>();
+    part.SetActive(true);
+    part.GetTransform().SetPosition(Current().CurrentPortal()->GetTransform().Position());
+    for (int f = 0; f < 10; ++f) engine.Step(0.02);
+    EXPECT_EQ(wins, 0);
+}
+
+TEST_F(Levels, DisposeReachesEveryEnemy) {
+    controller->CreateLevel(0);
+    controller->Dispose();
+    for (auto& e : Current().Enemies()) EXPECT_EQ(dynamic_cast<DummyEnemy*>(e.Get())->disposed, 1);
+    EXPECT_EQ(controller->DamagedObjects().size(), 2u) << "the level's damageable objects, for blasts";
+}
+
+} // namespace
+} // namespace sb
