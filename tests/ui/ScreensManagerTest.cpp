@@ -184,7 +184,13 @@ TEST_F(ScreensManagerTest, WithoutATemplateTheCurrentScreenIsHiddenAndNothingIsS
         std::function<void(ScreensManager&)> show;
     } cases[] = {
         {"registered type without a template", [](ScreensManager& m) { m.ShowScreen<UnlistedScreen>(); }},
-        {"type with no registered name", [](ScreensManager& m) { m.ShowScreen<UnregisteredScreen>(); }},
+        {"type with no registered name, beside a template without a name",
+         [](ScreensManager& m) {
+             Entity& second = m._screens[1].Get()->GetEntity();
+             second.SetName("");
+             m.ShowScreen<UnregisteredScreen>();
+             second.SetName("SecondScreen");
+         }},
         {"template named unlike its type (last: it renames the template for the rest of the run)",
          [](ScreensManager& m) {
              for (auto& t : m._screens)
