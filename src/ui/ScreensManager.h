@@ -1,0 +1,73 @@
+#pragma once
+#include "core/SingletonComponent.h"
+#include "platform/Ref.h"
+#include "platform/Transform.h"
+#include "platform/TypeRegistry.h"
+#include "ui/ScreenBase.h"
+
+#include <any>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+namespace sb {
+
+// The one place that creates, shows and hides the game's screens. A caller names a screen by
+// its type; the manager finds the instance of that type or, the first time, instantiates it from
+// the template in `_screens` whose entity is named like the type (the type's registered name).
+// At most one instance per type is made, and screens are never destroyed: a hidden screen is a
+// deactivated entity, reused next time. Showing a screen hides the one shown before it.
+//
+// Screen templates are best authored inactive: an active one runs its activation hook as soon as
+// it is instantiated, before the previous screen is hidden.
+class ScreensManager : public SingletonComponent<ScreensManager> {
+public:
+    void Reflect(Fields& f) override;
+
+    std::vector<Ref<ScreenBase>> _screens; // templates, one per screen type
+    Ref<Transform> _screensTransform;       // parent of the instances
+
+    // Finds or creates the screen of type T, hides the current screen (even when it is the same
+    // one), then shows the new one and hands it `data`. With no template for T the current
+    // screen is still hidden, nothing is shown, and the current screen stays recorded.
+    template <class T>
+    void ShowScreen(std::any data = {}) {
+        static_assert(std::is_base_of_v<ScreenBase, T>, "screens derive from ScreenBase");
+        ShowScreen(KeyOf<T>(), data);
+    }
+
+    // Finds or creates the screen of type T (a screen never shown is instantiated here, and left
+    // hidden) and hides it. The current screen stays recorded as current.
+    template <class T>
+    void HideScreen() {
+        static_assert(std::is_base_of_v<ScreenBase, T>, "screens derive from ScreenBase");
+        HideScreen(KeyOf<T>());
+    }
+
+    // The screen most recently shown, or null before the first show. Hiding does not clear it.
+    ScreenBase* CurrentScreen() const { return _currentScreen.Get(); }
+    // Instances made so far, in creation order.
+    const std::vector<Ref<ScreenBase>>& ExistedScreens() const { return _existedScreens; }
+
+private:
+    template <class T>
+    static std::string_view KeyOf() {
+        return TypeRegistry::NameOf(typeid(T));
+    }
+
+    template <class T>
+    ScreenBase* GetScreen() {
+        return GetScreen(KeyOf<T>());
+    }
+
+    ScreenBase* GetScreen(std::string_view key);
+    void ShowScreen(std::string_view key, const std::any& data);
+    void HideScreen(std::string_view key);
+    void FinishScreenHide(ScreenBase& screen);
+
+    std::vector<Ref<ScreenBase>> _existedScreens;
+    Ref<ScreenBase> _currentScreen;
+};
+
+} // namespace sb
