@@ -1,3 +1,5 @@
+#include "platform/Assets.h"
+#include "platform/LoadError.h"
 #include "platform/Engine.h"
 #include "platform/Time.h"
 #include "platform/render/Camera.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace sb {
@@ -264,6 +268,37 @@ TEST(FollowCameraRuns, AnEarlierRunsRigIsNeverHandedOut) {
     }
     Engine next;
     EXPECT_EQ(NewCameraController::Instance(), nullptr);
+}
+
+// Smart mode divides by both factors, and the clamp needs its range in order: a rig that breaks
+// either is refused when it loads, naming the field.
+TEST(FollowCameraData, ARigThatCannotWorkIsRefusedAtLoad) {
+    struct Case {
+        const char* fields;
+        const char* expected; // empty: loads
+    };
+    const Case cases[] = {
+        {R"("useSmartCamera": true, "kofHorizontal": 0, "kofVertical": 2)", "kofHorizontal: must be non-zero"},
+        {R"("useSmartCamera": true, "kofHorizontal": 2, "kofVertical": 0)", "kofVertical: must be non-zero"},
+        {R"("useSmartCamera": false)", ""},
+        {R"("minDistance": 12, "maxDistance": 10)", "minDistance: must not exceed maxDistance"},
+    };
+    const auto root = std::filesystem::temp_directory_path() / "sb-camera-data";
+    std::filesystem::create_directories(root / "templates");
+    std::ofstream(root / "project.json") << "{}";
+    for (const Case& c : cases) {
+        std::ofstream(root / "templates/Rig.json")
+            << R"({"name": "Rig", "components": [{"type": "NewCameraController", )" << c.fields << "}]}";
+        Engine engine(Engine::Options{root, nullptr});
+        try {
+            engine.GetAssets().Template("templates/Rig");
+            EXPECT_STREQ(c.expected, "") << "loaded: " << c.fields;
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_STRNE(c.expected, "") << e.what();
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(SimpleCamera, KeepsItsOffsetAndLooksAtThePlayerOnlyWhenAsked) {
