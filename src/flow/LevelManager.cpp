@@ -1,5 +1,7 @@
 #include "flow/LevelManager.h"
 
+#include "flow/LevelController.h"
+
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 
@@ -11,6 +13,8 @@ void LevelManager::Reflect(Fields& f) {
     f.Require(showWinScreenDelay >= 0, "showWinScreenDelay", "must not be negative");
     f.Require(showLoseScreenDelay >= 0, "showLoseScreenDelay", "must not be negative");
 }
+
+LevelController* LevelManager::CurrentLevelController() const { return currentLevelController.Get(); }
 
 SB_REGISTER_COMPONENT(LevelManager);
 

@@ -1,8 +1,11 @@
 #pragma once
 #include "core/SingletonComponent.h"
 #include "platform/Event.h"
+#include "platform/Ref.h"
 
 namespace sb {
+
+class LevelController;
 
 // Runs the levels of the game. So far it carries the end-of-battle notification that time control
 // and the off-screen markers follow; the level flow around it comes with the game loop.
@@ -13,6 +16,10 @@ public:
 
     // Raised when a battle ends, with whether it was won.
     Event<bool> OnLevelEnd;
+
+    // The level scene's controller, not owned; null before the first level scene is loaded.
+    Ref<LevelController> currentLevelController;
+    LevelController* CurrentLevelController() const;
 
     void Reflect(Fields& f) override;
 };

@@ -1,0 +1,100 @@
+#include "ui/GameScreen.h"
+
+#include "core/DelayManager.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+#include <charconv>
+#include <string>
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(GameScreen);
+
+namespace {
+// No level yet (or the level scene already gone) reads as no enemies rather than a crash.
+int AliveEnemies() {
+    const LevelManager* manager = LevelManager::Instance();
+    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    return controller ? controller->AliveEnemiesCount() : 0;
+}
+} // namespace
+
+void GameScreen::Reflect(Fields& f) {
+    f("enemiesCounter", enemiesCounter);
+    f("helperTexts", helperTexts);
+    f("killedEnemiesHelperRoot", killedEnemiesHelperRoot);
+    f("killedEnemiesAnimationDuration", killedEnemiesAnimationDuration);
+    f("killedEnemiesText", killedEnemiesText);
+    f.RequireRef("enemiesCounter", enemiesCounter, "is required: the living-enemies counter");
+    f.Require(killedEnemiesAnimationDuration >= 0, "killedEnemiesAnimationDuration", "must not be negative");
+}
+
+void GameScreen::OnActivate() {
+    EventsManager& bus = EventsManager::Instance();
+    bus.Subscribe(EventKeys::GameEnemyDown, *this, false);
+    bus.Subscribe(EventKeys::GameLevelCreated, *this, false);
+}
+
+void GameScreen::OnDeactivate() {
+    EventsManager& bus = EventsManager::Instance();
+    bus.Unsubscribe(EventKeys::GameEnemyDown, *this);
+    bus.Unsubscribe(EventKeys::GameLevelCreated, *this);
+}
+
+void GameScreen::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+    if (eventKey == EventKeys::GameLevelCreated) {
+        startEnemiesCount = AliveEnemies();
+        // The message belongs to the previous level: hide it and drop its pending hide too.
+        CancelHelperHide();
+        if (Entity* root = killedEnemiesHelperRoot.Get()) root->SetActive(false);
+        SetEnemiesCount();
+    } else if (eventKey == EventKeys::GameEnemyDown) {
+        SetEnemiesCount();
+    }
+}
+
+void GameScreen::SetEnemiesCount() {
+    const int killed = startEnemiesCount - AliveEnemies();
+    const IngameHelperTexts* texts = helperTexts.Get();
+    const std::string& text = texts ? texts->GetKilledEnemiesText(killed) : std::string();
+    // A count without a row leaves a message that is already up on its own timer.
+    if (!text.empty()) {
+        CancelHelperHide();
+        if (Entity* root = killedEnemiesHelperRoot.Get()) root->SetActive(true);
+        if (Text* label = killedEnemiesText.Get()) label->text = text;
+        if (DelayManager* delays = DelayManager::Instance()) {
+            // The hide runs on the delay manager, so it still fires while the HUD is hidden; it
+            // holds the container by handle, never the screen by pointer.
+            killEnemiesRoutine = delays->ExecuteInTime(killedEnemiesAnimationDuration,
+                                                       [root = killedEnemiesHelperRoot] {
+                                                           if (Entity* e = root.Get()) e->SetActive(false);
+                                                       });
+        }
+    }
+    ApplySetEnemiesCount(AliveEnemies());
+}
+
+void GameScreen::ApplySetEnemiesCount(int alive) {
+    Text* counter = enemiesCounter.Get();
+    if (!counter) return;
+    // Formatted into a buffer: building it from std::string pieces trips a false -Wrestrict in
+    // g++ 12's optimiser.
+    char buffer[24] = {CounterPrefix[0]};
+    static_assert(std::char_traits<char>::length(CounterPrefix) == 1);
+    const char* end = std::to_chars(buffer + 1, buffer + sizeof buffer, alive).ptr;
+    counter->text.assign(buffer, static_cast<size_t>(end - buffer));
+}
+
+void GameScreen::CancelHelperHide() {
+    if (!killEnemiesRoutine) return;
+    if (DelayManager* delays = DelayManager::Instance()) delays->StopExecuter(killEnemiesRoutine);
+    killEnemiesRoutine = {};
+}
+
+} // namespace sb

@@ -1,0 +1,45 @@
+#pragma once
+#include "core/IEventHandler.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/ui/Text.h"
+#include "ui/IngameHelperTexts.h"
+#include "ui/ScreenBase.h"
+
+namespace sb {
+
+class Entity;
+
+// The in-game HUD: the count of living enemies ("X3") and a short helper message at authored
+// kill counts. It listens to "Game/LevelCreated" and "Game/EnemyDown" only while shown, and reads
+// the count from the current level controller each time, so it never keeps a tally of its own.
+class GameScreen final : public ScreenBase, public IEventHandler {
+public:
+    static constexpr const char* CounterPrefix = "X";
+
+    void Reflect(Fields& f) override;
+
+    Ref<Text> enemiesCounter;
+    Ref<IngameHelperTexts> helperTexts;
+    Ref<Entity> killedEnemiesHelperRoot;
+    float killedEnemiesAnimationDuration = 1.5f; // seconds of game time
+    Ref<Text> killedEnemiesText;
+
+    void OnEvent(std::string_view eventKey, std::span<const std::any> pars) override;
+
+    int StartEnemiesCount() const { return startEnemiesCount; }
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    void SetEnemiesCount();
+    void ApplySetEnemiesCount(int alive);
+    void CancelHelperHide();
+
+    int startEnemiesCount = 0;
+    RoutineHandle killEnemiesRoutine;
+};
+
+} // namespace sb

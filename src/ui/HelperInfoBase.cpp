@@ -1,0 +1,9 @@
+#include "ui/HelperInfoBase.h"
+
+#include "platform/Reflect.h"
+
+namespace sb {
+
+void HelperInfoBase::Reflect(Fields& f) { f("HelperText", HelperText); }
+
+} // namespace sb
