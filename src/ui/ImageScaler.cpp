@@ -34,8 +34,8 @@ Vec2 ImageScaler::SizeDeltaFor(Vec2 span, Vec2 sprite, ScaleType type) {
 }
 
 void ImageScaler::AA() {
-    rectTransform = Ref<UiRect>(GetEntity().GetComponent<UiRect>());
-    UiRect* rect = rectTransform.Get();
+    rectFrame = Ref<UiRect>(GetEntity().GetComponent<UiRect>());
+    UiRect* rect = rectFrame.Get();
     const sb::Image* img = image.Get();
     if (!rect || !img) return;
     const Vec2 sprite = SpritePixels(img->sprite);

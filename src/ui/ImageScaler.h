@@ -32,14 +32,14 @@ public:
     // The pixel size of a sprite by name; zero for a name with no image behind it.
     static Vec2 SpritePixels(std::string_view sprite);
 
-    UiRect* RectTransform() const { return rectTransform.Get(); }
+    UiRect* RectFrame() const { return rectFrame.Get(); }
 
 protected:
     void OnCreate() override;
     void OnEdited() override;
 
 private:
-    Ref<UiRect> rectTransform;
+    Ref<UiRect> rectFrame;
 };
 
 } // namespace sb

@@ -313,10 +313,10 @@ TEST(ImageScaler, OnCreationAndAgainItKeepsOneLayout) {
         return scaler;
     };
     ImageScaler& arrow = make("Arrow"); // 64 x 64 on the 1080 x 1920 canvas
-    EXPECT_EQ(arrow.RectTransform()->sizeDelta, Vec2(0, 1080 - 1920));
+    EXPECT_EQ(arrow.RectFrame()->sizeDelta, Vec2(0, 1080 - 1920));
     arrow.AA();
-    EXPECT_EQ(arrow.RectTransform()->sizeDelta, Vec2(0, 1080 - 1920)) << "running it again changes nothing";
-    EXPECT_EQ(make("NoSuchSprite").RectTransform()->sizeDelta, Vec2(0, 0)) << "no size known: left as authored";
+    EXPECT_EQ(arrow.RectFrame()->sizeDelta, Vec2(0, 1080 - 1920)) << "running it again changes nothing";
+    EXPECT_EQ(make("NoSuchSprite").RectFrame()->sizeDelta, Vec2(0, 0)) << "no size known: left as authored";
 }
 
 } // namespace
