@@ -1,0 +1,62 @@
+#include "combat/BlowObject.h"
+
+#include "combat/IDamagedObject.h"
+#include "platform/Engine.h"
+#include "platform/Reflect.h"
+#include "platform/Transform.h"
+#include "platform/TypeRegistry.h"
+#include "presentation/EffectsUtills.h"
+
+#include <cstdint>
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(BlowObject);
+
+namespace {
+// The level's list, for the run that installed it only: a list left from an earlier run (a
+// test, or a restarted game) is never searched.
+struct LevelVictims {
+    const BlowObject::Victims* list = nullptr;
+    uint64_t run = 0;
+};
+LevelVictims& Installed() {
+    static LevelVictims v;
+    return v;
+}
+} // namespace
+
+void BlowObject::Reflect(Fields& f) {
+    f("radius", radius);
+    f("blowupEffect", blowupEffect);
+}
+
+void BlowObject::SetLevelVictims(const Victims* victims) { Installed() = {victims, Engine::RunId()}; }
+
+const BlowObject::Victims* BlowObject::CurrentVictims() const {
+    if (victims_) return victims_;
+    const LevelVictims& v = Installed();
+    return v.run == Engine::RunId() ? v.list : nullptr;
+}
+
+void BlowObject::BlowUp(DamageInfo info) {
+    const Vec3 centre = GetTransform().Position();
+    if (const Victims* victims = CurrentVictims()) {
+        // Indexed, not iterated: a victim's death handlers run inside this loop and may set off
+        // further blasts over the same list.
+        for (size_t i = 0; i < victims->size(); ++i) {
+            IDamagedObject* victim = (*victims)[i].Get();
+            if (!victim) continue; // gone with its entity since the level was created
+            const Vec3 offset = victim->Owner().Position() - centre;
+            const float distance = glm::length(offset);
+            if (distance > radius) continue;
+            // A zero radius still reaches a victim right at the centre, and the centre always
+            // takes the full force; dividing by the radius there would give NaN.
+            const float falloff = radius > 0 ? (radius - distance) / radius : 1.0f;
+            victim->Damage({info.Damage, info.Force * falloff, offset});
+        }
+    }
+    EffectsUtills::Spawn(blowupEffect);
+}
+
+} // namespace sb

@@ -1,0 +1,53 @@
+#include "combat/Bomb.h"
+
+#include "combat/HealthComponent.h"
+#include "core/LayerNames.h"
+#include "core/LayerUtills.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "presentation/EffectsUtills.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(Bomb);
+
+void Bomb::Reflect(Fields& f) {
+    BlowObject::Reflect(f);
+    f("info", info);
+    f("healthComponent", healthComponent);
+    f.RequireRef("healthComponent", healthComponent, "is required: the bomb goes off when its health dies");
+}
+
+void Bomb::OnActivate() {
+    // The blast effect is authored in place and would otherwise start with the level.
+    EffectsUtills::TryDisable(blowupEffect.Effect.Get());
+    if (HealthComponent* health = healthComponent.Get()) {
+        health->OnDeathEvent().Subscribe(this, &Bomb::HealthComponentOnOnDeathEvent);
+        subscribed_ = health;
+    }
+}
+
+void Bomb::OnDeactivate() {
+    if (HealthComponent* health = subscribed_.Get())
+        health->OnDeathEvent().Unsubscribe(this, &Bomb::HealthComponentOnOnDeathEvent);
+    subscribed_ = nullptr;
+}
+
+void Bomb::HealthComponentOnOnDeathEvent(DamageInfo) { BlowUp(); }
+
+void Bomb::OnCollision(const Collision& collision) {
+    if (!collision.entity) return;
+    const int layer = collision.entity->Layer();
+    if (layer == LayerUtills::GetLayer(LayerNames::DamageObstacleLayerName) ||
+        layer == LayerUtills::GetLayer(LayerNames::ObstacleLayerName))
+        BlowUp();
+}
+
+void Bomb::BlowUp() {
+    BlowObject::BlowUp(info);
+    GetEntity().SetActive(false);
+}
+
+} // namespace sb

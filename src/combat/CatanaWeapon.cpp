@@ -1,0 +1,47 @@
+#include "combat/CatanaWeapon.h"
+
+#include "combat/HealthComponent.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+#include "player/PlayerAnimationEventsHandler.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(CatanaWeapon);
+
+void CatanaWeapon::Reflect(Fields& f) { f("damageInfo", damageInfo); }
+
+void CatanaWeapon::SetPlayerHealth(HealthComponent* health) { playerHealth_ = health; }
+
+bool CatanaWeapon::Fire(BulletList& bullets) {
+    bullets.reset();
+    if (isAttack) return false;
+    // No player to strike (none handed over, or gone with its level): nothing attacked, and the
+    // blade stays ready rather than latching on a swing that hit no one.
+    HealthComponent* player = playerHealth_.Get();
+    if (!player) return false;
+    isAttack = true;
+    Damage(*player);
+    return true;
+}
+
+void CatanaWeapon::Damage(IDamagedObject& damagedObject) { damagedObject.Damage(damageInfo); }
+
+void CatanaWeapon::Initialize(PlayerAnimationEventsHandler& ownerAnimationEvents) {
+    // Binding again moves the blade to the new carrier rather than listening to both.
+    Unbind();
+    ownerAnimationEvents.OnAttackEndedEvent.Subscribe(this, &CatanaWeapon::AnimationEventsOnAttackEnded);
+    boundEvents_ = ownerAnimationEvents;
+}
+
+void CatanaWeapon::Unbind() {
+    if (PlayerAnimationEventsHandler* events = boundEvents_.Get())
+        events->OnAttackEndedEvent.Unsubscribe(this, &CatanaWeapon::AnimationEventsOnAttackEnded);
+    boundEvents_ = nullptr;
+}
+
+// The carrier's relay may outlive the blade (a weapon destroyed on its own); it must not call
+// into a freed blade.
+void CatanaWeapon::OnDestroy() { Unbind(); }
+
+} // namespace sb

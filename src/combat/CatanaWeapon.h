@@ -1,0 +1,40 @@
+#pragma once
+#include "combat/DamageInfo.h"
+#include "combat/WeaponBase.h"
+#include "platform/Ref.h"
+
+namespace sb {
+
+class HealthComponent;
+
+// An enemy's blade. It hurts the player the moment the enemy decides to attack (the enemy's
+// attack range is the only reach test), then stays latched until the attack animation reports
+// its end, so one swing is one hit.
+class CatanaWeapon : public WeaponBase {
+public:
+    // Passed unchanged, Direction included.
+    DamageInfo damageInfo;
+
+    void Reflect(Fields& f) override;
+
+    bool Fire(BulletList& bullets) override;
+    void Initialize(PlayerAnimationEventsHandler& ownerAnimationEvents) override;
+    void Damage(IDamagedObject& damagedObject) override;
+
+    bool IsAttack() const { return isAttack; }
+    // Who the blade strikes: the current level's player. The level flow hands it over.
+    void SetPlayerHealth(HealthComponent* health);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void AnimationEventsOnAttackEnded() { isAttack = false; }
+    void Unbind();
+
+    bool isAttack = false;
+    Ref<HealthComponent> playerHealth_;
+    Ref<PlayerAnimationEventsHandler> boundEvents_;
+};
+
+} // namespace sb

@@ -1,0 +1,42 @@
+#include "combat/GunBase.h"
+
+#include "combat/BulletBase.h"
+#include "combat/BulletPool.h"
+#include "platform/Reflect.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(GunBase);
+
+void GunBase::Reflect(Fields& f) {
+    f("bulletTemplate", bulletTemplate);
+    f.RequireRef("bulletTemplate", bulletTemplate, "is required: the bullet template the gun spawns");
+    f("cooldownTime", cooldownTime);
+    f("spawnBulletPositions", spawnBulletPositions);
+}
+
+void GunBase::OnUpdate() {
+    // Not clamped: it ends a little below zero, which still reads as ready.
+    if (currentCooldown > 0) currentCooldown -= Time::FrameTime();
+}
+
+bool GunBase::Fire(BulletList& bullets) {
+    if (bullets) bullets->clear();
+    else bullets.emplace();
+    if (currentCooldown > 0) return false;
+    currentCooldown = cooldownTime;
+    // A gun without muzzles still counts as firing: the enemy plays its attack all the same.
+    const BulletBase* tmpl = bulletTemplate.Get();
+    if (!tmpl) return true;
+    for (const Ref<Transform>& muzzle : spawnBulletPositions) {
+        const Transform* t = muzzle.Get();
+        if (!t) continue;
+        bullets->push_back(&BulletPool::Instance().Spawn(*tmpl, t->Position(), t->Rotation()));
+    }
+    return true;
+}
+
+} // namespace sb

@@ -1,0 +1,39 @@
+#pragma once
+#include "combat/WeaponBase.h"
+#include "platform/Ref.h"
+
+#include <vector>
+
+namespace sb {
+
+class BulletBase;
+class Transform;
+
+// A gun: one bullet per muzzle and volley, then a pause in game time. Bullets come from the
+// bullet pool, so a gun that keeps firing reuses the bullets its earlier volleys lost.
+class GunBase : public WeaponBase {
+public:
+    Ref<BulletBase> bulletTemplate;
+    // Seconds of game time after each volley; slow motion stretches the pause in real time.
+    float cooldownTime = 0;
+    std::vector<Ref<Transform>> spawnBulletPositions;
+
+    void Reflect(Fields& f) override;
+
+    bool Fire(BulletList& bullets) override;
+    void Initialize(PlayerAnimationEventsHandler&) override {}
+    void Damage(IDamagedObject&) override {}
+
+    // Time left before the next volley; ready when at or below zero. Starts below zero so a new
+    // gun fires at once.
+    float CurrentCooldown() const { return currentCooldown; }
+    bool IsReady() const { return currentCooldown <= 0; }
+
+protected:
+    void OnUpdate() override;
+
+private:
+    float currentCooldown = -1;
+};
+
+} // namespace sb

@@ -1,0 +1,278 @@
+#include "combat/BlowObject.h"
+#include "combat/BlowingBullet.h"
+#include "combat/Bomb.h"
+#include "combat/BulletBase.h"
+#include "combat/BulletPool.h"
+#include "combat/CatanaWeapon.h"
+#include "combat/GunBase.h"
+#include "combat/HealthComponent.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/physics/Collider.h"
+#include "player/PlayerAnimationEventsHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sb {
+namespace {
+
+// Exposes the authored radius so a blast can be built in code.
+struct TestBlast : BlowObject {
+    using BlowObject::radius;
+};
+
+class WeaponsTest : public ::testing::Test {
+protected:
+    // Something to shoot at: a static box of side 1 on `layer`, with health when asked.
+    HealthComponent* Target(const char* layer, Vec3 position, bool withHealth = true, int startHealth = 100) {
+        Entity& e = engine.CreateEntity(std::string("Target-") + layer);
+        e.SetActive(false);
+        e.SetLayer(engine.GetProject().NameToLayer(layer));
+        e.GetTransform().SetPosition(position);
+        auto& box = e.AddComponent<BoxCollider>();
+        HealthComponent* health = nullptr;
+        if (withHealth) {
+            health = &e.AddComponent<HealthComponent>();
+            health->startHealth = startHealth;
+            health->mainCollider = &box;
+            health->OnHitEvent().Subscribe([this, health](DamageInfo i) { hits.push_back({health, i}); });
+        }
+        e.SetActive(true);
+        return health;
+    }
+    int HitsOn(const HealthComponent* h) const {
+        int n = 0;
+        for (auto& hit : hits) n += hit.victim == h;
+        return n;
+    }
+    const BulletBase& Template(const char* path) {
+        return *engine.GetAssets().Template(path).GetComponent<BulletBase>();
+    }
+    // A gun at `position` facing +z with `muzzles` muzzles side by side.
+    GunBase& Gun(const char* bullet, float cooldown, int muzzles, Vec3 position = {0, 0, 0}) {
+        Entity& e = engine.CreateEntity("Gun");
+        e.GetTransform().SetPosition(position);
+        auto& gun = e.AddComponent<GunBase>();
+        gun.bulletTemplate = const_cast<BulletBase*>(&Template(bullet));
+        gun.cooldownTime = cooldown;
+        for (int i = 0; i < muzzles; ++i) {
+            Entity& m = engine.CreateEntity("Muzzle");
+            m.GetTransform().SetParent(&e.GetTransform(), false);
+            m.GetTransform().SetLocalPosition({static_cast<float>(i) * 0.5f, 0, 0});
+            gun.spawnBulletPositions.push_back(&m.GetTransform());
+        }
+        return gun;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Step();
+    }
+
+    Engine engine{Engine::Options{STILLBLADE_ASSETS_DIR, nullptr}};
+    struct Hit {
+        const HealthComponent* victim;
+        DamageInfo info;
+    };
+    std::vector<Hit> hits;
+    BulletList bullets;
+};
+
+TEST_F(WeaponsTest, GunFiresAVolleyAtOnceThenCoolsDownInGameTime) {
+    const struct {
+        float cooldown;
+        int muzzles;
+        float timeScale;
+    } cases[] = {{2, 3, 1}, {2, 3, 0.1f}, {0.5f, 1, 0.5f}, {1, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cooldown " << c.cooldown << " muzzles " << c.muzzles << " scale " << c.timeScale);
+        Time::SetTimeScale(c.timeScale);
+        GunBase& gun = Gun("templates/Bullet", c.cooldown, c.muzzles);
+        ASSERT_TRUE(gun.Fire(bullets)); // a new gun is ready at once
+        ASSERT_TRUE(bullets.has_value());
+        EXPECT_EQ(bullets->size(), static_cast<size_t>(c.muzzles));
+        // The pause lasts cooldown / timeScale in real time.
+        const int realFrames = static_cast<int>(std::lround(c.cooldown / c.timeScale * 60));
+        Frames(realFrames - 2);
+        EXPECT_FALSE(gun.Fire(bullets));
+        ASSERT_TRUE(bullets.has_value());
+        EXPECT_TRUE(bullets->empty());
+        Frames(3);
+        EXPECT_TRUE(gun.Fire(bullets));
+        EXPECT_EQ(bullets->size(), static_cast<size_t>(c.muzzles));
+        engine.Destroy(gun.GetEntity());
+    }
+}
+
+TEST_F(WeaponsTest, BulletsHurtOnDamagedLayersAndStopOnDestroyingLayers) {
+    // The plain bullet hurts "Ragdoll" and "Character" and stops on "Obstacle" and "DamageObstacle".
+    const struct {
+        const char* layer;
+        bool withHealth;
+        bool alsoDestroying; // the layer is put in both lists
+        bool hurt;
+        bool stopped;
+    } cases[] = {
+        {"Character", true, false, true, true},
+        {"Ragdoll", true, false, true, true},
+        {"Character", false, false, false, false}, // nothing to hurt: flies on
+        {"Character", true, true, true, true},     // both lists: counts as damaged
+        {"Obstacle", true, false, false, true},
+        {"DamageObstacle", true, false, false, true},
+        {"Default", true, false, false, false},
+    };
+    int x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layer << " health " << c.withHealth << " both " << c.alsoDestroying);
+        const Vec3 at{static_cast<float>(x += 10), 0, 0};
+        HealthComponent* health = Target(c.layer, at, c.withHealth);
+        BulletBase& bullet = BulletPool::Instance().Spawn(Template("templates/Bullet"), at - Vec3(0, 0, 0.2f), Quat(1, 0, 0, 0));
+        bullet.speed = 0;
+        if (c.alsoDestroying) bullet.destroyingLayers.value |= 1u << engine.GetProject().NameToLayer(c.layer);
+        int destroyed = 0;
+        bullet.OnDestroyed().Subscribe([&](IBullet* b) { destroyed += b == &bullet; });
+        Frames(4);
+        EXPECT_EQ(health ? HitsOn(health) : 0, c.hurt ? 1 : 0);
+        EXPECT_EQ(destroyed, c.stopped ? 1 : 0);
+        EXPECT_EQ(bullet.InFlight(), !c.stopped);
+        if (c.hurt) {
+            EXPECT_EQ(hits.back().info.Direction, Vec3(0, 0, 1));
+        }
+        if (!c.stopped) bullet.Dispose();
+    }
+}
+
+TEST_F(WeaponsTest, ABulletKnowsNoShooterAndHurtsItsOwnGunnerToo) {
+    HealthComponent* shooter = Target("Character", {0, 0, 0});
+    GunBase& gun = Gun("templates/Bullet", 1, 1);
+    gun.GetTransform().SetParent(&shooter->GetTransform(), false);
+    ASSERT_TRUE(gun.Fire(bullets));
+    Frames(4);
+    EXPECT_EQ(HitsOn(shooter), 1);
+}
+
+TEST_F(WeaponsTest, BlastForceFallsOffWithDistanceAndDirectionIsTheRawOffset) {
+    const struct {
+        float radius;
+        float distance;
+        bool hit;
+        float force;
+    } cases[] = {
+        {4, 0, true, 10},    // centre: full force, zero direction
+        {4, 1, true, 7.5f},
+        {4, 2, true, 5},
+        {4, 4, true, 0},     // rim: hit with no force
+        {4, 4.5f, false, 0},
+        {0, 0, true, 10},    // zero radius reaches only the centre, without a NaN
+        {0, 0.5f, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " distance " << c.distance);
+        hits.clear();
+        Entity& e = engine.CreateEntity("Blast");
+        e.GetTransform().SetPosition({0, 1, 0});
+        auto& blast = e.AddComponent<TestBlast>();
+        blast.radius = c.radius;
+        HealthComponent* victim = Target("Character", {0, 1, c.distance});
+        const BlowObject::Victims victims{Ref<IDamagedObject>(victim)};
+        blast.SetVictims(&victims);
+        blast.BlowUp({3, 10, {9, 9, 9}});
+        ASSERT_EQ(hits.size(), c.hit ? 1u : 0u);
+        if (!c.hit) continue;
+        EXPECT_EQ(hits[0].info.Damage, 3);
+        EXPECT_FLOAT_EQ(hits[0].info.Force, c.force);
+        EXPECT_EQ(hits[0].info.Direction, Vec3(0, 0, c.distance));
+    }
+}
+
+TEST_F(WeaponsTest, ChainedBombsEachGoOffOnce) {
+    // Radius 4, three units apart: each bomb's blast reaches its neighbours.
+    BlowObject::Victims victims;
+    std::vector<Bomb*> bombs;
+    std::vector<int> deaths(3, 0);
+    for (int i = 0; i < 3; ++i) {
+        Entity& e = Instantiate(engine.GetAssets().Template("templates/Bomb"), Vec3(3.0f * static_cast<float>(i), 0, 0), Quat(1, 0, 0, 0));
+        Bomb* bomb = e.GetComponent<Bomb>();
+        bombs.push_back(bomb);
+        victims.emplace_back(bomb->healthComponent.Get());
+        bomb->healthComponent->OnDeathEvent().Subscribe([&deaths, i](DamageInfo) { ++deaths[static_cast<size_t>(i)]; });
+    }
+    BlowObject::SetLevelVictims(&victims);
+    bombs[0]->healthComponent->Damage({1, 0, {}});
+    EXPECT_EQ(deaths, std::vector<int>({1, 1, 1}));
+    for (Bomb* b : bombs) EXPECT_FALSE(b->GetEntity().ActiveSelf());
+    BlowObject::SetLevelVictims(nullptr);
+}
+
+TEST_F(WeaponsTest, BladeStrikesOncePerAttackAndIsReadyAfterTheAttackEnds) {
+    for (bool initialized : {true, false}) {
+        SCOPED_TRACE(initialized ? "initialised" : "never initialised");
+        hits.clear();
+        HealthComponent* player = Target("Character", {0, 0, 0});
+        Entity& enemy = engine.CreateEntity("Enemy");
+        auto& events = enemy.AddComponent<PlayerAnimationEventsHandler>();
+        auto& blade = enemy.AddComponent<CatanaWeapon>();
+        blade.damageInfo = {1, 5, {0, 0, -1}};
+        blade.SetPlayerHealth(player);
+        if (initialized) blade.Initialize(events);
+        for (int attack = 0; attack < 3; ++attack) {
+            const bool ready = initialized || attack == 0;
+            EXPECT_EQ(blade.Fire(bullets), ready);
+            EXPECT_FALSE(bullets.has_value());
+            EXPECT_FALSE(blade.Fire(bullets)); // still swinging
+            events.AttackAnimationEnded();
+        }
+        EXPECT_EQ(HitsOn(player), initialized ? 3 : 1);
+        EXPECT_EQ(hits[0].info, blade.damageInfo);
+    }
+}
+
+TEST_F(WeaponsTest, BladeWithoutAPlayerDoesNotLatch) {
+    Entity& enemy = engine.CreateEntity("Enemy");
+    auto& blade = enemy.AddComponent<CatanaWeapon>();
+    EXPECT_FALSE(blade.Fire(bullets));
+    EXPECT_FALSE(blade.IsAttack());
+}
+
+TEST_F(WeaponsTest, ExplodingBulletReportsItsEndBeforeTheBlastAndExplodesOnlyOnce) {
+    HealthComponent* victim = Target("Default", {0, 0, 1});
+    const BlowObject::Victims victims{Ref<IDamagedObject>(victim)};
+    BlowObject::SetLevelVictims(&victims);
+    BulletBase& bullet = BulletPool::Instance().Spawn(Template("templates/BlowingBullet"), {0, 0, 0}, Quat(1, 0, 0, 0));
+    std::string order;
+    bullet.OnDestroyed().Subscribe([&](IBullet*) { order += "destroyed "; });
+    victim->OnHitEvent().Subscribe([&](DamageInfo) { order += "blast "; });
+    bullet.Dispose(); // the shooter's dispose: explodes where it is
+    bullet.Dispose();
+    EXPECT_EQ(order, "destroyed blast ");
+    BlowObject::SetLevelVictims(nullptr);
+}
+
+TEST_F(WeaponsTest, SteadyFiringReusesPooledBullets) {
+    // A wall ahead stops every bullet.
+    Entity& wall = engine.CreateEntity("Wall");
+    wall.SetActive(false);
+    wall.SetLayer(engine.GetProject().NameToLayer("Obstacle"));
+    wall.GetTransform().SetPosition({0, 0, 3});
+    wall.AddComponent<BoxCollider>().size = {10, 2, 1};
+    wall.SetActive(true);
+    const BulletBase& tmpl = Template("templates/Bullet");
+    GunBase& gun = Gun("templates/Bullet", 0.1f, 3);
+    auto fireFor = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            gun.Fire(bullets);
+            engine.Step();
+        }
+    };
+    fireFor(120);
+    const size_t warm = BulletPool::Instance().CreatedCount(tmpl);
+    EXPECT_GT(warm, 0u);
+    EXPECT_LE(warm, 12u); // a few volleys in the air at most
+    fireFor(600);
+    EXPECT_EQ(BulletPool::Instance().CreatedCount(tmpl), warm);
+}
+
+} // namespace
+} // namespace sb
