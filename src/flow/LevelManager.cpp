@@ -16,6 +16,13 @@ void LevelManager::Reflect(Fields& f) {
 
 LevelController* LevelManager::CurrentLevelController() const { return currentLevelController.Get(); }
 
+void LevelManager::OnActivate() {
+    levelCreatedToken_ = LevelController::OnLevelCreated.Subscribe(
+        [this](LevelController* controller) { currentLevelController = Ref<LevelController>(controller); });
+}
+
+void LevelManager::OnDeactivate() { LevelController::OnLevelCreated.Unsubscribe(levelCreatedToken_); }
+
 SB_REGISTER_COMPONENT(LevelManager);
 
 } // namespace sb

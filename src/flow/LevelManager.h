@@ -3,12 +3,15 @@
 #include "platform/Event.h"
 #include "platform/Ref.h"
 
+#include <cstdint>
+
 namespace sb {
 
 class LevelController;
 
-// Runs the levels of the game. So far it carries the end-of-battle notification that time control
-// and the off-screen markers follow; the level flow around it comes with the game loop.
+// Runs the levels of the game. So far it knows the level scene's controller (every controller
+// announces itself on creation) and carries the end-of-battle notification that time control and
+// the off-screen markers follow; the flow around it comes with the game loop.
 class LevelManager final : public SingletonComponent<LevelManager> {
 public:
     float showWinScreenDelay = 1;
@@ -22,6 +25,13 @@ public:
     LevelController* CurrentLevelController() const;
 
     void Reflect(Fields& f) override;
+
+protected:
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+private:
+    uint64_t levelCreatedToken_ = 0;
 };
 
 } // namespace sb

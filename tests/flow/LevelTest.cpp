@@ -5,6 +5,7 @@
 #include "flow/Level.h"
 #include "flow/LevelController.h"
 #include "flow/LevelDatas.h"
+#include "flow/LevelManager.h"
 #include "flow/Portal.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
@@ -137,6 +138,18 @@ TEST_F(Levels, AColliderWhoseOwnEntityIsNotThePlayerOpensNoExit) {
     part.GetTransform().SetPosition(Current().CurrentPortal()->GetTransform().Position());
     for (int f = 0; f < 10; ++f) engine.Step(0.02);
     EXPECT_EQ(wins, 0);
+}
+
+TEST_F(Levels, TheLevelManagerKnowsTheControllerThatAnnouncedItselfLast) {
+    LevelManager* manager = LevelManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->CurrentLevelController(), nullptr) << "the fixture's controller came before the manager";
+    Entity& e = engine.CreateEntity("Another");
+    auto& second = e.AddComponent<LevelController>();
+    EXPECT_EQ(manager->CurrentLevelController(), &second);
+    engine.Destroy(e);
+    engine.Step();
+    EXPECT_EQ(manager->CurrentLevelController(), nullptr) << "a controller gone with its scene reads as none";
 }
 
 TEST_F(Levels, DisposeReachesEveryEnemy) {
