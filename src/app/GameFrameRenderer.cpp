@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/Screenshot.h"
 #include "platform/render/ui/FrameStatsOverlay.h"
 #include "platform/render/ui/UiRenderer.h"
 
@@ -35,17 +36,12 @@ void GameFrameRenderer::ToggleOverlay() {
 }
 
 bool GameFrameRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba) {
-    if (width <= 0 || height <= 0) return false;
-    const size_t row = static_cast<size_t>(width) * 4;
-    rgba.resize(row * static_cast<size_t>(height));
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    // The window's own back buffer, whatever the renderer left bound.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1); // rows of any width, no padding
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (glGetError() != GL_NO_ERROR) return false;
+    if (!ReadPixels(width, height, rgba)) return false;
     // GL counts rows from the bottom; images start at the top.
+    const size_t row = static_cast<size_t>(width) * 4;
     for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(rgba.begin() + std::ptrdiff_t(top * row), rgba.begin() + std::ptrdiff_t((top + 1) * row),
                          rgba.begin() + std::ptrdiff_t(bottom * row));
