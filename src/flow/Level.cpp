@@ -13,6 +13,7 @@
 #include "player/Player.h"
 #include "player/PlayerAnimationController.h"
 #include "player/PlayerMovementController.h"
+#include "presentation/NewCameraController.h"
 #include "presentation/TimeController.h"
 
 #include <limits>
@@ -40,10 +41,11 @@ void Level::ApplyPlayer(Player& p) {
         p.GetTransform().SetPositionAndRotation(spawn->Position(), spawn->Rotation());
     if (PlayerMovementController* m = p.GetMovementController())
         if (RigidBody* body = m->Body()) body->AddForce(Vec3(0, -5000, 0), ForceMode::Acceleration);
+    if (NewCameraController* camera = cameraController.Get()) camera->Target = Ref<Transform>(p.GetTransform());
 }
 
 void Level::Initialize() {
-    if (Entity* camera = cameraController.Get()) camera->SetActive(false);
+    if (NewCameraController* camera = cameraController.Get()) camera->GetEntity().SetActive(false);
     enemies.clear();
     std::vector<IEnemy*> found;
     GetEntity().GetComponentsInChildren<IEnemy>(found, false);
@@ -84,7 +86,7 @@ void Level::Land() {
 }
 
 void Level::PostInitialize() {
-    if (Entity* camera = cameraController.Get()) camera->SetActive(true);
+    if (NewCameraController* camera = cameraController.Get()) camera->GetEntity().SetActive(true);
 }
 
 void Level::OnEnemyDeath() {

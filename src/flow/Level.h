@@ -11,6 +11,7 @@ namespace sb {
 
 class Entity;
 class Portal;
+class NewCameraController;
 class TimeController;
 
 // The root of a level template: drops the player in at its spawn point, starts the battle when
@@ -22,7 +23,7 @@ public:
     Ref<Transform> playerSpawnPoint;
     Ref<Entity> startPortalTemplate;
     Ref<Transform> possiblePortalSpawnTransform;
-    Ref<Entity> cameraController; // the level's follow camera rig
+    Ref<NewCameraController> cameraController; // the level's follow camera
     Ref<sb::TimeController> timeController;
     Ref<Transform> effectsRoot;
 

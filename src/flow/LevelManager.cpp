@@ -1,11 +1,31 @@
 #include "flow/LevelManager.h"
 
+#include "core/DelayManager.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/SaveKeys.h"
+#include "flow/ILevel.h"
 #include "flow/LevelController.h"
-
+#include "flow/LoadingController.h"
+#include "platform/Entity.h"
+#include "platform/Log.h"
 #include "platform/Reflect.h"
+#include "platform/SaveStore.h"
+#include "platform/Services.h"
 #include "platform/TypeRegistry.h"
+#include "player/Player.h"
+#include "presentation/EffectsManager.h"
+#include "ui/GameScreen.h"
+#include "ui/LoadingScreen.h"
+#include "ui/ResultScreen.h"
+#include "ui/ResultScreenData.h"
+#include "ui/ScreensManager.h"
+
+#include <string>
 
 namespace sb {
+
+SB_REGISTER_COMPONENT(LevelManager);
 
 void LevelManager::Reflect(Fields& f) {
     f("showWinScreenDelay", showWinScreenDelay);
@@ -16,13 +36,137 @@ void LevelManager::Reflect(Fields& f) {
 
 LevelController* LevelManager::CurrentLevelController() const { return currentLevelController.Get(); }
 
+int LevelManager::CompletedLevelsCount() {
+    const SaveStore* saves = Services::Saves();
+    return saves ? saves->GetInt(Tags::SaveKeys::LevelsCompletedCount, 0) : 0;
+}
+
+void LevelManager::SetCompletedLevelsCount(int count) {
+    SaveStore* saves = Services::Saves();
+    if (!saves) {
+        Log::Error("LevelManager: no save store, the completed-levels count " + std::to_string(count) +
+                   " is not kept");
+        return;
+    }
+    // The store keeps the previous file when a write fails and says why; the count in play stays
+    // what the store holds, so the next read agrees with the disk.
+    if (!saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, count))
+        Log::Error("LevelManager: the completed-levels count " + std::to_string(count) + " could not be saved");
+}
+
 void LevelManager::OnActivate() {
     levelCreatedToken_ = LevelController::OnLevelCreated.Subscribe(
         [this](LevelController* controller) { currentLevelController = Ref<LevelController>(controller); });
+    EventsManager::Instance().Subscribe(EventKeys::StartGame, *this);
+    EventsManager::Instance().Subscribe(EventKeys::ResultScreenNext, *this);
+    // Effects spawned during play belong to the level and go with it.
+    EffectsManager::SetEffectsRootLocator([this]() -> Transform* {
+        LevelController* controller = currentLevelController.Get();
+        ILevel* level = controller ? controller->CurrentLevel() : nullptr;
+        return level ? level->EffectsRoot() : nullptr;
+    });
 }
 
-void LevelManager::OnDeactivate() { LevelController::OnLevelCreated.Unsubscribe(levelCreatedToken_); }
+void LevelManager::OnDeactivate() {
+    LevelController::OnLevelCreated.Unsubscribe(levelCreatedToken_);
+    EventsManager::Instance().Unsubscribe(EventKeys::StartGame, *this);
+    EventsManager::Instance().Unsubscribe(EventKeys::ResultScreenNext, *this);
+    UnSubscribe();
+    EffectsManager::SetEffectsRootLocator(nullptr);
+}
 
-SB_REGISTER_COMPONENT(LevelManager);
+void LevelManager::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+    if (eventKey == EventKeys::StartGame)
+        StartGame();
+    else if (eventKey == EventKeys::RestartGame || eventKey == EventKeys::ResultScreenNext)
+        Restart();
+}
+
+void LevelManager::StartGame() {
+    const int levelIndex = CompletedLevelsCount();
+    if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<LoadingScreen>();
+    LoadingController* loading = LoadingController::Instance();
+    if (!loading) {
+        Log::Error("LevelManager: no LoadingController in the persistent scene; the level cannot be loaded");
+        return;
+    }
+    loading->Load(SceneTypes::LoadingLevel);
+    loading->LoadLevel(0, [this, levelIndex](Scene&) { OnLevelLoaded(levelIndex); });
+}
+
+void LevelManager::OnLevelLoaded(int levelIndex) {
+    LevelController* controller = currentLevelController.Get();
+    // A level scene without a controller, or a level list that picks nothing, leaves the loading
+    // screen up with the reason in the log rather than a half-started battle.
+    if (!controller) {
+        Log::Error("LevelManager: the level scene has no LevelController; no level is started");
+        return;
+    }
+    if (!controller->CreateLevel(levelIndex)) return;
+    Subscribe();
+    if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<GameScreen>();
+    if (LoadingController* loading = LoadingController::Instance()) loading->UnloadScene(SceneTypes::LoadingLevel);
+    EventsManager::Instance().Send(EventKeys::GameLevelCreated);
+    if (ILevel* level = controller->CurrentLevel()) level->PostInitialize();
+}
+
+void LevelManager::Subscribe() {
+    // Never twice: a second set of handlers would count one portal entry as two wins.
+    UnSubscribe();
+    EventsManager::Instance().Subscribe(EventKeys::RestartGame, *this);
+    restartSubscribed_ = true;
+    LevelController* controller = currentLevelController.Get();
+    if (!controller) return;
+    subscribedController_ = Ref<LevelController>(controller);
+    winToken_ = controller->OnWinTheGame.Subscribe([this] { OnWin(); });
+    if (Player* player = controller->Player()) {
+        subscribedPlayer_ = Ref<Player>(player);
+        dieToken_ = player->OnPlayerDie.Subscribe([this] { OnPlayerDie(); });
+    }
+}
+
+void LevelManager::UnSubscribe() {
+    if (restartSubscribed_) EventsManager::Instance().Unsubscribe(EventKeys::RestartGame, *this);
+    restartSubscribed_ = false;
+    if (LevelController* controller = subscribedController_.Get()) controller->OnWinTheGame.Unsubscribe(winToken_);
+    if (Player* player = subscribedPlayer_.Get()) player->OnPlayerDie.Unsubscribe(dieToken_);
+    subscribedController_ = nullptr;
+    subscribedPlayer_ = nullptr;
+    winToken_ = dieToken_ = 0;
+}
+
+void LevelManager::OnWin() {
+    // Counted here only: on entering the exit, never on the last kill, a loss or a restart.
+    SetCompletedLevelsCount(CompletedLevelsCount() + 1);
+    EndBattle(true);
+}
+
+void LevelManager::OnPlayerDie() { EndBattle(false); }
+
+void LevelManager::EndBattle(bool isWin) {
+    OnLevelEnd.Raise(isWin);
+    CleanLevel();
+    DelayManager* delays = DelayManager::Instance();
+    if (!delays) {
+        Log::Error("LevelManager: no DelayManager in the persistent scene; the result screen is shown at once");
+        if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<ResultScreen>(ResultScreenData{isWin});
+        return;
+    }
+    delays->ExecuteInTime(isWin ? showWinScreenDelay : showLoseScreenDelay, [isWin] {
+        if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<ResultScreen>(ResultScreenData{isWin});
+    });
+}
+
+void LevelManager::CleanLevel() {
+    UnSubscribe();
+    if (ScreensManager* screens = ScreensManager::Instance()) screens->HideScreen<GameScreen>();
+}
+
+void LevelManager::Restart() {
+    CleanLevel();
+    if (LevelController* controller = currentLevelController.Get()) controller->Dispose();
+    if (LoadingController* loading = LoadingController::Instance()) loading->UnloadScene(SceneTypes::Level);
+    StartGame();
+}
 
 } // namespace sb

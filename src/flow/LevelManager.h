@@ -1,4 +1,5 @@
 #pragma once
+#include "core/IEventHandler.h"
 #include "core/SingletonComponent.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
@@ -8,30 +9,58 @@
 namespace sb {
 
 class LevelController;
+class Player;
 
-// Runs the levels of the game. So far it knows the level scene's controller (every controller
-// announces itself on creation) and carries the end-of-battle notification that time control and
-// the off-screen markers follow; the flow around it comes with the game loop.
-class LevelManager final : public SingletonComponent<LevelManager> {
+// Runs the play: starts a level on the menu's start key, restarts it on the restart and "next"
+// keys, ends the battle on a win or the player's death, shows the result screen after a delay of
+// game time, and keeps the game's only persisted state, the count of completed levels, which
+// also picks the level to play.
+class LevelManager final : public SingletonComponent<LevelManager>, public IEventHandler {
 public:
+    // Seconds of game time from the end of a battle to the result screen; the win or death time
+    // scale stretches them in real time.
     float showWinScreenDelay = 1;
     float showLoseScreenDelay = 1;
 
-    // Raised when a battle ends, with whether it was won.
+    // Raised when a battle ends, with whether it was won, before the game screen is hidden.
     Event<bool> OnLevelEnd;
 
-    // The level scene's controller, not owned; null before the first level scene is loaded.
+    // The level scene's controller, not owned; the one that announced itself last.
     Ref<LevelController> currentLevelController;
     LevelController* CurrentLevelController() const;
 
+    // Read from and written to the save store on every access, never cached: the store is the
+    // one truth. 0 when nothing is saved (or no store is installed).
+    static int CompletedLevelsCount();
+    static void SetCompletedLevelsCount(int count);
+
     void Reflect(Fields& f) override;
+    void OnEvent(std::string_view eventKey, std::span<const std::any> pars) override;
+
+    void StartGame();
+    void Restart();
+    void EndBattle(bool isWin);
+    void CleanLevel();
+    void Subscribe();
+    void UnSubscribe();
 
 protected:
     void OnActivate() override;
     void OnDeactivate() override;
 
 private:
+    void OnLevelLoaded(int levelIndex);
+    void OnWin();
+    void OnPlayerDie();
+
     uint64_t levelCreatedToken_ = 0;
+    // What Subscribe() attached, so UnSubscribe() detaches exactly that even after the current
+    // controller has been replaced by a newer level scene's.
+    Ref<LevelController> subscribedController_;
+    Ref<Player> subscribedPlayer_;
+    uint64_t winToken_ = 0;
+    uint64_t dieToken_ = 0;
+    bool restartSubscribed_ = false;
 };
 
 } // namespace sb

@@ -1,10 +1,13 @@
 #include "presentation/SpriteTrajectory.h"
 
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/InputController.h"
+#include "player/Player.h"
 
 namespace sb {
 
@@ -42,6 +45,12 @@ void SpriteTrajectory::SetArrowVisible(bool visible) {
 void SpriteTrajectory::MoveToPlayer() {
     Transform* root = rootTargetTransform.Get();
     const Transform* player = playerTransform.Get();
+    if (!player) {
+        const LevelManager* levels = LevelManager::Instance();
+        const LevelController* controller = levels ? levels->CurrentLevelController() : nullptr;
+        const Player* p = controller ? controller->Player() : nullptr;
+        if (p) player = &p->GetTransform();
+    }
     if (root && player) root->SetPosition(player->Position());
 }
 

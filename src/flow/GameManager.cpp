@@ -1,0 +1,63 @@
+#include "flow/GameManager.h"
+
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/SceneUtills.h"
+#include "flow/LoadingController.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/TypeRegistry.h"
+#include "player/InputController.h"
+#include "presentation/NewCameraController.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/ScreensManager.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(GameManager);
+
+void GameManager::OnActivate() {
+    InputController::AimingStartEvent.Subscribe(this, &GameManager::AimingStart);
+    InputController::AimingChangedEvent.Subscribe(this, &GameManager::AimingChanged);
+    InputController::AimingEndEvent.Subscribe(this, &GameManager::AimingEnd);
+    EventsManager::Instance().Subscribe(EventKeys::StartGame, *this);
+}
+
+void GameManager::OnDeactivate() {
+    InputController::AimingStartEvent.Unsubscribe(this, &GameManager::AimingStart);
+    InputController::AimingChangedEvent.Unsubscribe(this, &GameManager::AimingChanged);
+    InputController::AimingEndEvent.Unsubscribe(this, &GameManager::AimingEnd);
+    EventsManager::Instance().Unsubscribe(EventKeys::StartGame, *this);
+}
+
+void GameManager::OnStart() {
+    Time::SetTargetFrameRate(60);
+    if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<MainMenuScreen>();
+    else Log::Error("GameManager: no ScreensManager in the persistent scene; the main menu cannot be shown");
+    if (LoadingController* loading = LoadingController::Instance()) loading->LoadMenu(0, nullptr);
+    else Log::Error("GameManager: no LoadingController in the persistent scene; the menu scene is not loaded");
+    // Scenes opened together with the persistent one (a level or the menu being worked on) would
+    // otherwise play alongside the game; the menu requested above is not loaded yet.
+    UnloadScene("Level");
+    UnloadScene("MainMenu");
+}
+
+void GameManager::AimingChanged(AimingData data) {
+    if (NewCameraController* camera = NewCameraController::Instance()) camera->SetOrthoSize(data.magnitude);
+}
+
+void GameManager::AimingEnd(AimingData) {
+    if (NewCameraController* camera = NewCameraController::Instance()) camera->ReturnToDefaultOrthoSize();
+}
+
+void GameManager::UnloadScene(std::string_view name) {
+    if (Scene* scene = SceneUtills::GetActiveScene(name)) Engine::Current().Scenes().UnloadSceneAsync(*scene);
+}
+
+void GameManager::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+    if (eventKey == EventKeys::StartGame) UnloadScene("MainMenu");
+}
+
+} // namespace sb
