@@ -13,7 +13,7 @@ std::string CommandLine::Usage() {
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    write the last frame to FILE as PNG (needs the window)\n"
            "  --video-driver NAME  use this SDL video driver (x11, wayland, offscreen: no display)\n"
-           "  --scene NAME         also load this scene of the build list (default TestArena; \"\" for none)\n"
+           "  --scene NAME         open this scene of the build list instead of the main menu (e.g. TestArena)\n"
            "  --save-dir DIR       keep the save file in DIR instead of the default folder\n"
            "  --assets DIR         load the game's data from DIR instead of the built-in assets\n"
            "  --help               show this list\n";

@@ -14,9 +14,9 @@ struct CommandLine {
     std::filesystem::path assetsDir; // empty: the built-in assets
     std::filesystem::path screenshot; // empty: none; else the last frame goes there as PNG
     std::string videoDriver;          // empty: SDL's choice; "offscreen" needs no display
-    // A scene loaded after the persistent first scene, by name. Until the main menu drives the
-    // game, the practice arena is where play starts; "" loads only the persistent scene.
-    std::string scene = "TestArena";
+    // A scene opened next to the persistent first scene, by name, for practice (TestArena): the
+    // game's own start-up (main menu, menu scene) stays off. Empty: the game starts at its menu.
+    std::string scene;
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "app/FrameClock.h"
 #include "app/WindowedRun.h"
+#include "flow/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/LoadError.h"
 #include "platform/Log.h"
@@ -35,11 +36,15 @@ int RunHeadless(const CommandLine& options, Engine& engine) {
 } // namespace
 
 void LoadStartScenes(Engine& engine, const CommandLine& options) {
-    engine.Scenes().LoadScene(0);
+    Scene& persistent = engine.Scenes().LoadScene(0);
     if (options.scene.empty()) return;
     const auto& list = engine.GetProject().scenes;
     for (size_t i = 1; i < list.size(); ++i) {
         if (std::filesystem::path(list[i]).stem() == options.scene) {
+            // A practice scene plays on its own: the game's start-up would put the main menu over
+            // it and load the menu scene beside it.
+            for (size_t r = 0; r < persistent.RootCount(); ++r)
+                if (GameManager* game = persistent.Root(r).GetComponentInChildren<GameManager>()) game->SetEnabled(false);
             engine.Scenes().LoadScene(static_cast<int>(i));
             return;
         }

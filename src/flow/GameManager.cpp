@@ -53,7 +53,21 @@ void GameManager::AimingEnd(AimingData) {
 }
 
 void GameManager::UnloadScene(std::string_view name) {
-    if (Scene* scene = SceneUtills::GetActiveScene(name)) Engine::Current().Scenes().UnloadSceneAsync(*scene);
+    SceneManager& scenes = Engine::Current().Scenes();
+    if (Scene* scene = SceneUtills::GetActiveScene(name)) {
+        scenes.UnloadSceneAsync(*scene);
+        return;
+    }
+    // The menu's button is live before the menu scene has finished loading; a start pressed in
+    // that moment must not leave the menu backdrop behind under the level. A scene still loading
+    // is abandoned instead.
+    for (size_t i = 0; i < scenes.SceneCount(); ++i) {
+        Scene& scene = scenes.GetSceneAt(i);
+        if (!scene.IsLoaded() && scene.Name().find(name) != std::string::npos) {
+            scenes.UnloadSceneAsync(scene);
+            return;
+        }
+    }
 }
 
 void GameManager::OnEvent(std::string_view eventKey, std::span<const std::any>) {

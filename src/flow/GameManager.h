@@ -19,7 +19,8 @@ public:
     void AimingStart() {}
     void AimingChanged(AimingData data);
     void AimingEnd(AimingData data);
-    // Unloads the first loaded scene whose name contains `name`, if there is one.
+    // Unloads the first loaded scene whose name contains `name`, or else one of that name still
+    // loading; nothing when there is neither.
     static void UnloadScene(std::string_view name);
 
 protected:

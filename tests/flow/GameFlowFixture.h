@@ -1,0 +1,213 @@
+#pragma once
+// The whole game from its persistent scene, on the built-in assets, played through the pointer:
+// buttons are pressed where they are drawn, and the player is aimed with a pull on the drag
+// surface like a finger would.
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/IEventHandler.h"
+#include "flow/ILevel.h"
+#include "flow/Level.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
+#include "combat/HealthComponent.h"
+#include "combat/IEnemy.h"
+#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/SaveStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/Time.h"
+#include "platform/input/Pointer.h"
+#include "platform/input/Screen.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+#include "player/Player.h"
+#include "player/PlayerMovementController.h"
+#include "ui/ScreenBase.h"
+#include "ui/ScreensManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sb::flowtest {
+
+struct KeyLog final : IEventHandler {
+    std::vector<std::string> keys;
+    void OnEvent(std::string_view key, std::span<const std::any>) override { keys.emplace_back(key); }
+    int Count(std::string_view key) const { return static_cast<int>(std::count(keys.begin(), keys.end(), key)); }
+};
+
+inline const char* const LoggedKeys[] = {EventKeys::StartGame,        EventKeys::RestartGame,
+                                         EventKeys::GameLevelCreated, EventKeys::GameLevelStarted,
+                                         EventKeys::GameEnemyDown,    EventKeys::ResultScreenNext};
+
+// What a level scene leaves behind: entities and components in every scene, the physics world's
+// bodies and objects, and every live engine object.
+struct Census {
+    size_t entities = 0, components = 0;
+    int bodies = 0, objects = 0;
+    size_t slots = 0;
+    friend bool operator==(const Census&, const Census&) = default;
+};
+
+class GameFlow : public ::testing::Test {
+protected:
+    GameFlow() {
+        saveDir = std::filesystem::temp_directory_path() /
+                  ("stillblade-flow-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(saveDir);
+        saves = std::make_unique<SaveStore>(saveDir);
+        Services::SetSaveStore(saves.get());
+    }
+    ~GameFlow() override {
+        Services::SetSaveStore(nullptr);
+        std::filesystem::remove_all(saveDir);
+    }
+    void SetUp() override {
+        for (const char* k : LoggedKeys) EventsManager::Instance().Subscribe(k, log);
+        engine.Scenes().LoadScene(0);
+    }
+    void TearDown() override {
+        for (const char* k : LoggedKeys) EventsManager::Instance().Unsubscribe(k, log);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
+    }
+    // Steps until `done` holds; false after `maxFrames` without it.
+    bool Until(const std::function<bool()>& done, int maxFrames = 1200) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            engine.Step(1.0 / 60);
+        }
+        return done();
+    }
+
+    ScreenBase* Shown() const {
+        ScreensManager* screens = ScreensManager::Instance();
+        ScreenBase* s = screens ? screens->CurrentScreen() : nullptr;
+        return s && s->GetEntity().ActiveInHierarchy() ? s : nullptr;
+    }
+    std::string ShownName() const { return Shown() ? std::string(Shown()->TypeName()) : std::string("none"); }
+    // Fully loaded (not still loading in the background).
+    bool SceneLoaded(std::string_view name) {
+        for (size_t i = 0; i < engine.Scenes().SceneCount(); ++i)
+            if (engine.Scenes().GetSceneAt(i).Name() == name && engine.Scenes().GetSceneAt(i).IsLoaded()) return true;
+        return false;
+    }
+
+    // Presses and releases at the centre of the element at `path` under the shown screen.
+    void Click(std::string_view path) {
+        ASSERT_NE(Shown(), nullptr) << "no screen to click on";
+        Transform* t = Shown()->GetTransform().Find(path);
+        ASSERT_NE(t, nullptr) << "no '" << path << "' on " << ShownName();
+        const UiRect* rect = t->GetEntity().GetComponent<UiRect>();
+        ASSERT_NE(rect, nullptr);
+        const Vec2 at = rect->ScreenRect().Center();
+        Pointer::Press(at);
+        Frames(1);
+        Pointer::Release();
+        Frames(1);
+    }
+    std::string TextOf(std::string_view path) const {
+        Transform* t = Shown() ? Shown()->GetTransform().Find(path) : nullptr;
+        const Text* text = t ? t->GetEntity().GetComponent<Text>() : nullptr;
+        return text ? text->text : std::string("<no text>");
+    }
+
+    LevelController* Controller() const {
+        LevelManager* m = LevelManager::Instance();
+        return m ? m->CurrentLevelController() : nullptr;
+    }
+    Level* CurrentLevel() const {
+        LevelController* c = Controller();
+        return c ? dynamic_cast<Level*>(c->CurrentLevel()) : nullptr;
+    }
+    Player& ThePlayer() const { return *Controller()->Player(); }
+    bool PlayerMoving() const { return ThePlayer().GetMovementController()->IsMoving(); }
+
+    // From the menu to a level in battle.
+    void StartFromMenu() {
+        ASSERT_TRUE(Until([&] { return ShownName() == "MainMenuScreen" && SceneLoaded("MainMenu"); }, 60));
+        Click("Start");
+        WaitForBattle();
+    }
+    void WaitForBattle() {
+        const int started = log.Count(EventKeys::GameLevelStarted);
+        ASSERT_TRUE(Until([&] { return log.Count(EventKeys::GameLevelStarted) > started && ShownName() == "GameScreen"; }))
+            << "the level never started; shown: " << ShownName();
+        Frames(20); // time eases into slow motion
+    }
+
+    // A finger pull from the middle of the screen that sends the player towards `target` (the
+    // pull points away from it, like a slingshot), strong enough to end `beyond` units past it.
+    void DashTowards(Vec3 target, float beyond = 2.5f) {
+        const Vec3 from = ThePlayer().GetTransform().Position();
+        Vec2 d(target.x - from.x, target.z - from.z);
+        const float distance = glm::length(d);
+        if (distance < 1e-3f) return;
+        d /= distance;
+        const float strength = std::clamp((distance + beyond) / 11.5f, 0.3f, 1.0f);
+        const Vec2 start(Screen::Width() * 0.5f, Screen::Height() * 0.5f);
+        Pointer::Press(start);
+        Frames(1);
+        Pointer::Move(start - d * (strength * 300.0f));
+        Frames(4);
+        Pointer::Release();
+        Frames(2);
+        Until([&] { return !PlayerMoving(); }, 600);
+        Frames(10);
+    }
+    // Dashes at the nearest living enemy until none is left (or the player is down).
+    bool KillEveryEnemy(int maxDashes = 12) {
+        for (int dash = 0; dash < maxDashes; ++dash) {
+            if (!ThePlayer().GetHealthComponent()->IsAlive()) return false;
+            const IEnemy* nearest = nullptr;
+            float best = 1e30f;
+            const Vec3 p = ThePlayer().GetTransform().Position();
+            for (const auto& e : CurrentLevel()->Enemies())
+                if (e && e->IsAlive()) {
+                    const float dist = glm::length(e->Transform().Position() - p);
+                    if (dist < best) best = dist, nearest = e.Get();
+                }
+            if (!nearest) return true;
+            DashTowards(nearest->Transform().Position());
+        }
+        return Controller()->AliveEnemiesCount() == 0;
+    }
+
+    Census Count() {
+        Census c;
+        std::function<void(const Entity&)> walk = [&](const Entity& e) {
+            ++c.entities;
+            c.components += e.ComponentCount();
+            for (size_t i = 0; i < e.GetTransform().ChildCount(); ++i) walk(e.GetTransform().GetChild(i).GetEntity());
+        };
+        for (size_t s = 0; s < engine.Scenes().SceneCount(); ++s) {
+            const Scene& scene = engine.Scenes().GetSceneAt(s);
+            for (size_t r = 0; r < scene.RootCount(); ++r) walk(scene.Root(r));
+        }
+        c.bodies = PhysicsWorld::Get().BodyCount();
+        c.objects = PhysicsWorld::Get().CollisionObjectCount();
+        c.slots = ObjectSlots::LiveCount();
+        return c;
+    }
+
+    std::filesystem::path saveDir;
+    std::unique_ptr<SaveStore> saves;
+    Engine engine{Engine::Options{STILLBLADE_ASSETS_DIR, nullptr}};
+    KeyLog log;
+};
+
+inline std::ostream& operator<<(std::ostream& o, const Census& c) {
+    return o << "{entities " << c.entities << ", components " << c.components << ", bodies " << c.bodies
+             << ", objects " << c.objects << ", slots " << c.slots << "}";
+}
+
+} // namespace sb::flowtest

@@ -1,0 +1,178 @@
+#include "GameFlowFixture.h"
+
+#include "core/SaveKeys.h"
+#include "flow/Portal.h"
+#include "presentation/TimeController.h"
+
+namespace sb::flowtest {
+
+namespace {
+
+std::string LevelName(const Level* level) { return level ? level->GetEntity().Name() : std::string("none"); }
+
+} // namespace
+
+TEST_F(GameFlow, StartUpShowsTheMenuAndItsStartButtonLoadsTheFirstLevel) {
+    ASSERT_TRUE(Until([&] { return SceneLoaded("MainMenu"); }, 30));
+    EXPECT_EQ(ShownName(), "MainMenuScreen");
+    EXPECT_EQ(Time::TargetFrameRate(), 60);
+
+    Click("Start");
+    EXPECT_EQ(ShownName(), "LoadingScreen");
+    EXPECT_TRUE(SceneLoaded("Loading"));
+    ASSERT_TRUE(Until([&] { return log.Count(EventKeys::GameLevelCreated) == 1; }, 120));
+    EXPECT_FALSE(SceneLoaded("MainMenu")) << "the menu scene goes when play starts";
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level01") << "a fresh save starts at the first level";
+    EXPECT_EQ(ShownName(), "GameScreen");
+    Frames(2);
+    EXPECT_FALSE(SceneLoaded("Loading"));
+
+    // The player drops in and the battle starts once it has landed.
+    const int startedBefore = log.Count(EventKeys::GameLevelStarted);
+    ASSERT_TRUE(Until([&] { return log.Count(EventKeys::GameLevelStarted) > startedBefore; }, 300));
+    EXPECT_NEAR(ThePlayer().GetTransform().Position().y, 0, 0.05) << "standing on the ground";
+}
+
+TEST_F(GameFlow, AStartPressedWhileTheMenuSceneStillLoadsLeavesNoMenuBehind) {
+    Frames(2); // the button is up, the menu scene is on its way
+    ASSERT_FALSE(SceneLoaded("MainMenu"));
+    Click("Start");
+    ASSERT_TRUE(Until([&] { return log.Count(EventKeys::GameLevelCreated) == 1; }, 120));
+    Frames(30);
+    for (size_t i = 0; i < engine.Scenes().SceneCount(); ++i)
+        EXPECT_EQ(engine.Scenes().GetSceneAt(i).Name().find("MainMenu"), std::string::npos);
+}
+
+TEST_F(GameFlow, WinningThroughThePointerCountsTheLevelAndNextStartsTheNextOne) {
+    StartFromMenu();
+    bool won = false;
+    const uint64_t token = LevelManager::Instance()->OnLevelEnd.Subscribe([&](bool isWin) {
+        won = isWin;
+        EXPECT_EQ(ShownName(), "GameScreen") << "the level's end is told before the game screen goes";
+    });
+    ASSERT_TRUE(KillEveryEnemy()) << "the player was beaten in the first level";
+    Portal* portal = CurrentLevel()->CurrentPortal();
+    ASSERT_NE(portal, nullptr) << "the exit opens after the last kill";
+    EXPECT_TRUE(CurrentLevel()->TimeController()->IsMainTaskCompleted());
+    ASSERT_TRUE(Until([&] { return Time::TimeScale() == 1.0f; }, 120)) << "normal speed comes back";
+
+    // The exit opens at the candidate nearest the player.
+    const Vec3 p = ThePlayer().GetTransform().Position();
+    Transform& exits = *portal->GetTransform().Parent()->Parent();
+    const float chosen = glm::length(portal->GetTransform().Parent()->Position() - p);
+    for (size_t i = 0; i < exits.ChildCount(); ++i)
+        EXPECT_LE(chosen, glm::length(exits.GetChild(i).Position() - p) + 1e-4f);
+
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 0) << "the last kill alone wins nothing";
+    Frames(40); // the portal grows in
+    for (int tries = 0; tries < 4 && LevelManager::CompletedLevelsCount() == 0; ++tries)
+        DashTowards(portal->GetTransform().Position(), 0.5f);
+    ASSERT_EQ(LevelManager::CompletedLevelsCount(), 1) << "entering the exit counts the level";
+    EXPECT_EQ(saves->GetInt(Tags::SaveKeys::LevelsCompletedCount), 1) << "and it is saved at once";
+    EXPECT_TRUE(won);
+    LevelManager::Instance()->OnLevelEnd.Unsubscribe(token);
+
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    EXPECT_EQ(TextOf("Header"), "You win!");
+    Click("Next");
+    WaitForBattle();
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level02");
+}
+
+TEST_F(GameFlow, TheResultScreenWaitsItsDelayOfGameTime) {
+    // Both ends of a battle: the delay counts game time from the moment the battle ends.
+    for (bool isWin : {true, false}) {
+        SCOPED_TRACE(isWin ? "won" : "lost");
+        LevelManager& manager = *LevelManager::Instance();
+        if (isWin) {
+            StartFromMenu();
+        } else {
+            Click("Next");
+            WaitForBattle();
+        }
+        double gameTime = 0;
+        bool ended = false;
+        const uint64_t token = manager.OnLevelEnd.Subscribe([&](bool) { ended = true; });
+        if (isWin) Controller()->OnWinTheGame.Raise();
+        else ThePlayer().GetHealthComponent()->Damage(DamageInfo{1, 0, {0, 0, 1}});
+        ASSERT_TRUE(ended);
+        manager.OnLevelEnd.Unsubscribe(token);
+        EXPECT_EQ(ShownName(), "none") << "the game screen goes at once";
+        ASSERT_TRUE(Until([&] {
+            if (ShownName() == "ResultScreen") return true;
+            gameTime += Time::FrameTime();
+            return false;
+        }, 1200));
+        const float delay = isWin ? manager.showWinScreenDelay : manager.showLoseScreenDelay;
+        EXPECT_NEAR(gameTime, delay, 0.02);
+        EXPECT_EQ(TextOf("Header"), isWin ? "You win!" : "Game Over");
+    }
+}
+
+TEST_F(GameFlow, DyingShowsGameOverKeepsTheCountAndNextReplaysTheLevel) {
+    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, 1);
+    StartFromMenu();
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level02");
+    // Standing still in a level of gunners is fatal sooner or later.
+    ASSERT_TRUE(Until([&] { return !ThePlayer().GetHealthComponent()->IsAlive(); }, 60 * 120))
+        << "the enemies never hit a player standing still";
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    EXPECT_EQ(TextOf("Header"), "Game Over");
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 1);
+    Click("Next");
+    WaitForBattle();
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level02");
+    EXPECT_TRUE(ThePlayer().GetHealthComponent()->IsAlive()) << "a fresh player in a fresh level scene";
+}
+
+TEST_F(GameFlow, TheRestartButtonReloadsTheLevelWithoutAResult) {
+    StartFromMenu();
+    int ends = 0;
+    const uint64_t token = LevelManager::Instance()->OnLevelEnd.Subscribe([&](bool) { ++ends; });
+    const Ref<Level> before(CurrentLevel());
+    Click("Restart");
+    EXPECT_EQ(ShownName(), "LoadingScreen");
+    WaitForBattle();
+    EXPECT_EQ(before.Get(), nullptr) << "the old level went with its scene";
+    EXPECT_NE(CurrentLevel(), nullptr);
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 0);
+    LevelManager::Instance()->OnLevelEnd.Unsubscribe(token);
+}
+
+TEST_F(GameFlow, AfterTheLastLevelTheFirstComesAgain) {
+    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, 2);
+    StartFromMenu();
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level03");
+    Controller()->OnWinTheGame.Raise(); // as if the exit had been entered
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 3);
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    Click("Next");
+    WaitForBattle();
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
+}
+
+TEST_F(GameFlow, FiftyRestartsLeaveNothingBehind) {
+    StartFromMenu();
+    Click("Restart");
+    WaitForBattle();
+    // Measured at the same moment of each load: right after the level is created.
+    Census first, last;
+    int loads = 0;
+    struct Snap final : IEventHandler {
+        std::function<void()> f;
+        void OnEvent(std::string_view, std::span<const std::any>) override { f(); }
+    } snap;
+    snap.f = [&] { (loads == 0 ? first : last) = Count(), ++loads; };
+    EventsManager::Instance().Subscribe(EventKeys::GameLevelCreated, snap);
+    for (int i = 0; i < 50; ++i) {
+        Click("Restart");
+        WaitForBattle();
+    }
+    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelCreated, snap);
+    EXPECT_EQ(loads, 50);
+    EXPECT_EQ(last, first);
+}
+
+} // namespace sb::flowtest
