@@ -1,5 +1,7 @@
 #include "app/GameFrameRenderer.h"
 #include "app/PngWriter.h"
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
 #include "platform/Engine.h"
 #include "platform/input/Pointer.h"
 #include "platform/input/Screen.h"
@@ -31,8 +33,9 @@ TEST(GpuArena, AimingAndDashingFramesStayWithinTheDrawCallBudget) {
         renderer.Attach(engine);
         renderer.Resize(w, h);
         Screen::SetSize(w, h);
-        engine.Scenes().LoadScene(0);
-        engine.Scenes().LoadScene(4);
+        CommandLine practice;
+        practice.scene = "TestArena";
+        LoadStartScenes(engine, practice);
         auto frames = [&](int n) {
             for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
         };

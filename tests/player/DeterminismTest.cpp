@@ -1,3 +1,5 @@
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
 #include "platform/Engine.h"
 #include "platform/input/Pointer.h"
 #include "platform/ragdoll/Puppet.h"
@@ -15,8 +17,9 @@ namespace {
 // position of the player and of the dummy's ragdoll comes out identical to the bit.
 std::vector<float> PlayOnce() {
     Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
-    engine.Scenes().LoadScene(0);
-    engine.Scenes().LoadScene(4);
+    CommandLine practice;
+    practice.scene = "TestArena";
+    LoadStartScenes(engine, practice);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
     };
