@@ -20,6 +20,8 @@ void LineTrajectory::Reflect(Fields& f) {
 void LineTrajectory::OnCreate() {
     lineRenderer = Ref<LineRenderer>(GetComponent<LineRenderer>());
     linePoints.reserve(static_cast<size_t>(std::max(maxPointsCount, 7)));
+    // The renderer's copy too: the first full-strength aim would otherwise grow it mid-battle.
+    if (LineRenderer* l = lineRenderer.Get()) l->points.reserve(linePoints.capacity());
 }
 
 void LineTrajectory::OnActivate() {

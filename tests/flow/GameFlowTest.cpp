@@ -31,6 +31,8 @@ TEST_F(GameFlow, StartUpShowsTheMenuAndItsStartButtonLoadsTheFirstLevel) {
     const int startedBefore = log.Count(EventKeys::GameLevelStarted);
     ASSERT_TRUE(Until([&] { return log.Count(EventKeys::GameLevelStarted) > startedBefore; }, 300));
     EXPECT_NEAR(ThePlayer().GetTransform().Position().y, 0, 0.05) << "standing on the ground";
+    Frames(120);
+    EXPECT_NEAR(ThePlayer().GetTransform().Position().y, 0, 0.05) << "and still on it";
 }
 
 TEST_F(GameFlow, AStartPressedWhileTheMenuSceneStillLoadsLeavesNoMenuBehind) {

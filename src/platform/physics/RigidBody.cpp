@@ -46,10 +46,6 @@ void RigidBody::SetKinematic(bool kinematic) {
     if (PhysicsWorld* w = PhysicsWorld::Current(); w && body_) w->RefreshBody(*this);
 }
 
-void RigidBody::SetConstraints(const RigidbodyConstraints& c) {
-    constraints = c;
-    ApplyMotionSettings();
-}
 
 namespace {
 btVector3 LinearFactor(const RigidbodyConstraints& c) {
@@ -59,6 +55,28 @@ btVector3 AngularFactor(const RigidbodyConstraints& c) {
     return {c.freezeRotationX ? 0.f : 1.f, c.freezeRotationY ? 0.f : 1.f, c.freezeRotationZ ? 0.f : 1.f};
 }
 } // namespace
+
+void RigidBody::SetConstraints(const RigidbodyConstraints& c) {
+    constraints = c;
+    ApplyMotionSettings();
+    // A frozen axis stays where it is. Bullet's factors only scale what forces and contacts add
+    // later, so speed already on the axis (or a push still waiting for the step) would carry the
+    // body on along it, past the contacts that can no longer stop it: a body frozen in height
+    // while falling would fall through the floor for ever.
+    const btVector3 linear = LinearFactor(c), angular = AngularFactor(c);
+    auto mask = [](Vec3 v, const btVector3& f) { return Vec3(v.x * f.x(), v.y * f.y(), v.z * f.z()); };
+    pendingVelocity_ = mask(pendingVelocity_, linear);
+    pendingAngular_ = mask(pendingAngular_, angular);
+    if (btRigidBody* rb = body_.get()) {
+        rb->setLinearVelocity(rb->getLinearVelocity() * linear);
+        rb->setAngularVelocity(rb->getAngularVelocity() * angular);
+        // Re-applied through the new factors, which drop the frozen parts.
+        const btVector3 force = rb->getTotalForce(), torque = rb->getTotalTorque();
+        rb->clearForces();
+        rb->applyCentralForce(force);
+        rb->applyTorque(torque);
+    }
+}
 
 void RigidBody::ApplyMotionSettings() {
     btRigidBody* rb = body_.get();

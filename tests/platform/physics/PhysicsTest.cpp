@@ -108,6 +108,27 @@ TEST_F(Physics, FrozenAxesStayFrozenUnderForcesAndWrites) {
     EXPECT_TRUE(math::QuatEquals(e.GetTransform().Rotation(), Quat(1, 0, 0, 0)));
 }
 
+// Freezing an axis of a body already moving along it (and with a push still waiting for the
+// step) stops it there, rather than letting it slide on through what can no longer stop it.
+TEST_F(Physics, FreezingAMovingBodyHoldsItOnThatAxis) {
+    Entity& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {10, 1, 10});
+    floor.SetActive(true);
+    Entity& e = Make("Body", {0, 2, 0});
+    auto& rb = Body(e, 70, true);
+    Box(e, {1, 1, 1});
+    e.SetActive(true);
+    Run(3); // falling
+    rb.AddForce({0, -5000, 0}, ForceMode::Acceleration);
+    RigidbodyConstraints c;
+    c.freezePositionY = true;
+    rb.SetConstraints(c);
+    const float y = e.GetTransform().Position().y;
+    Run(30);
+    EXPECT_NEAR(e.GetTransform().Position().y, y, 1e-4);
+    EXPECT_NEAR(rb.Velocity().y, 0, 1e-5);
+}
+
 TEST_F(Physics, BallDroppedOnTheFloorFiresOneCollisionEnterOnEachSide) {
     Entity& floor = Make("Floor", {0, -0.5f, 0});
     Box(floor, {20, 1, 20});

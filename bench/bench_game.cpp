@@ -1,0 +1,123 @@
+// One frame of each built-in level in battle, the whole game loaded as it runs (persistent scene,
+// level scene, HUD), headless. The player aims all the time, so time runs slowed and the enemies
+// look, turn, walk and fire as they would at a person thinking; the player's health is raised so
+// the battle never ends under the measurement. Once warm a frame must not touch the heap: bullets
+// come from the pool and effects play in place.
+#include "AllocationCounter.h"
+
+#include "combat/HealthComponent.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/SaveKeys.h"
+#include "flow/LevelController.h"
+#include "flow/LevelDatas.h"
+#include "flow/LevelManager.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/SaveStore.h"
+#include "platform/Services.h"
+#include "platform/input/Pointer.h"
+#include "player/Player.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace sb::bench {
+namespace {
+
+constexpr double Frame = 1.0 / 60;
+const Vec2 ScreenMiddle(270, 480);
+
+struct Battle : IEventHandler {
+    std::filesystem::path dir;
+    std::unique_ptr<SaveStore> saves;
+    std::unique_ptr<Engine> engine;
+    bool started = false;
+
+    explicit Battle(int level) {
+        dir = std::filesystem::temp_directory_path() / ("stillblade-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        saves = std::make_unique<SaveStore>(dir);
+        saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, level);
+        Services::SetSaveStore(saves.get());
+        engine = std::make_unique<Engine>(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+        engine->Scenes().LoadScene(0);
+        EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
+        Frames(30);
+        EventsManager::Instance().Send(EventKeys::StartGame);
+        for (int i = 0; i < 600 && !started; ++i) Frames(1);
+        EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this);
+        if (Player* p = Controller() ? Controller()->Player() : nullptr) p->GetHealthComponent()->SetHealth(1 << 30);
+    }
+    ~Battle() override {
+        engine.reset();
+        Services::SetSaveStore(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    void OnEvent(std::string_view, std::span<const std::any>) override { started = true; }
+    static LevelController* Controller() {
+        LevelManager* m = LevelManager::Instance();
+        return m ? m->CurrentLevelController() : nullptr;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(Frame);
+    }
+};
+
+void BM_BattleFrame(benchmark::State& state) {
+    Battle battle(static_cast<int>(state.range(0)));
+    if (!battle.started) {
+        state.SkipWithError("the level never started");
+        return;
+    }
+    float angle = 0;
+    auto moveFinger = [&angle] {
+        angle += 0.05f;
+        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
+    };
+    Pointer::Press(ScreenMiddle);
+    battle.Frames(1);
+    // Warm-up: the first volleys fill the bullet pool, the first hits size the effect lists.
+    for (int i = 0; i < 600; ++i) {
+        moveFinger();
+        battle.Frames(1);
+    }
+    AllocationScope allocations;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        moveFinger();
+        battle.engine->Step(Frame);
+        ++frames;
+    }
+    const uint64_t allocated = allocations.Allocations();
+    Pointer::Release();
+    battle.Frames(1);
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0;
+    state.counters["enemies_alive"] = Battle::Controller() ? Battle::Controller()->AliveEnemiesCount() : 0;
+    if (allocated != 0) state.SkipWithError("a warm battle frame allocated on the heap");
+}
+
+} // namespace
+} // namespace sb::bench
+
+int main(int argc, char** argv) {
+    // One case per built-in level, however many the list holds.
+    int levels = 0;
+    {
+        sb::Engine probe(sb::Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+        levels = static_cast<int>(probe.GetAssets().Data<sb::LevelDatas>("data/LevelDatas").AvailableLevels().size());
+    }
+    for (int i = 0; i < levels; ++i)
+        benchmark::RegisterBenchmark(("BM_BattleFrame/level" + std::to_string(i + 1)).c_str(), sb::bench::BM_BattleFrame)
+            ->Arg(i)
+            ->Iterations(3000)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
