@@ -12,7 +12,10 @@
 namespace sb {
 
 Collider::Collider() = default;
-Collider::~Collider() = default;
+// A deactivated collider keeps its Bullet objects parked in the world; they go with it.
+Collider::~Collider() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->ForgetCollider(*this);
+}
 
 void Collider::Reflect(Fields& f) {
     f("isTrigger", isTrigger);
@@ -27,10 +30,7 @@ void Collider::OnDeactivate() {
 
 void Collider::ShapeChanged() {
     if (!registered_) return;
-    if (PhysicsWorld* w = PhysicsWorld::Current()) {
-        w->RemoveCollider(*this);
-        w->AddCollider(*this);
-    }
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->ColliderChanged(*this);
 }
 
 void Collider::SetTrigger(bool trigger) {
@@ -50,9 +50,14 @@ void BoxCollider::Reflect(Fields& f) {
     f.Require(size.x > 0 && size.y > 0 && size.z > 0, "size", "every side of a box must be positive");
 }
 
+Collider::ShapeKey BoxCollider::KeyFor(Vec3 scale) const {
+    const Vec3 half = glm::max(glm::abs(size * scale) * 0.5f, Vec3(1e-4f));
+    return {half.x, half.y, half.z, 0};
+}
+
 std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale) const {
-    Vec3 half = glm::abs(size * scale) * 0.5f;
-    return std::make_unique<btBoxShape>(ToBt(glm::max(half, Vec3(1e-4f))));
+    const ShapeKey k = KeyFor(scale);
+    return std::make_unique<btBoxShape>(btVector3(k[0], k[1], k[2]));
 }
 
 void SphereCollider::Reflect(Fields& f) {
@@ -61,9 +66,13 @@ void SphereCollider::Reflect(Fields& f) {
     f.Require(radius > 0, "radius", "must be positive");
 }
 
+Collider::ShapeKey SphereCollider::KeyFor(Vec3 scale) const {
+    const Vec3 s = glm::abs(scale);
+    return {std::max(1e-4f, radius * std::max({s.x, s.y, s.z})), 0, 0, 1};
+}
+
 std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale) const {
-    Vec3 s = glm::abs(scale);
-    return std::make_unique<btSphereShape>(std::max(1e-4f, radius * std::max({s.x, s.y, s.z})));
+    return std::make_unique<btSphereShape>(KeyFor(scale)[0]);
 }
 
 void CapsuleCollider::Reflect(Fields& f) {
@@ -76,7 +85,7 @@ void CapsuleCollider::Reflect(Fields& f) {
     f.Require(direction >= 0 && direction <= 2, "direction", "must be 0 (x), 1 (y) or 2 (z)");
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale) const {
+Collider::ShapeKey CapsuleCollider::KeyFor(Vec3 scale) const {
     Vec3 s = glm::abs(scale);
     const int axis = std::clamp(direction, 0, 2);
     const float along = axis == 0 ? s.x : (axis == 1 ? s.y : s.z);
@@ -84,10 +93,15 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale) const {
     const float r = std::max(1e-4f, radius * across);
     // A capsule shorter than its two caps is a sphere: the straight part cannot go negative.
     const float straight = std::max(0.0f, height * along - 2 * r);
-    switch (axis) {
-    case 0: return std::make_unique<btCapsuleShapeX>(r, straight);
-    case 2: return std::make_unique<btCapsuleShapeZ>(r, straight);
-    default: return std::make_unique<btCapsuleShape>(r, straight);
+    return {r, straight, static_cast<float>(axis), 2};
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale) const {
+    const ShapeKey k = KeyFor(scale);
+    switch (static_cast<int>(k[2])) {
+    case 0: return std::make_unique<btCapsuleShapeX>(k[0], k[1]);
+    case 2: return std::make_unique<btCapsuleShapeZ>(k[0], k[1]);
+    default: return std::make_unique<btCapsuleShape>(k[0], k[1]);
     }
 }
 

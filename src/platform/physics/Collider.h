@@ -2,6 +2,7 @@
 #include "platform/Component.h"
 #include "platform/math/Math.h"
 
+#include <array>
 #include <memory>
 
 class btCollisionShape;
@@ -33,6 +34,10 @@ public:
 
     // Builds the Bullet shape for the collider's size times `scale` (the entity's world scale).
     virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const = 0;
+    // The numbers MakeShape would build from: equal keys make equal shapes, so a collider that
+    // comes back with the same size keeps the shape it had.
+    using ShapeKey = std::array<float, 4>;
+    virtual ShapeKey KeyFor(Vec3 scale) const = 0;
 
 protected:
     void OnActivate() override;
@@ -47,9 +52,12 @@ private:
     friend class RigidBody;
 
     RigidBody* body_ = nullptr;                      // owning body while attached
-    std::unique_ptr<btCollisionShape> shape_;        // current Bullet shape
+    std::unique_ptr<btCollisionShape> shape_;        // current Bullet shape, kept while inactive
+    ShapeKey shapeKey_{};                            // what shape_ was built from
     std::unique_ptr<btCollisionObject> standalone_;  // static colliders and triggers
+    RigidBody* compoundOf_ = nullptr;                // the body whose compound holds shape_, active or parked
     bool registered_ = false;
+    bool parked_ = false;                            // standalone_ stays in the world, filtered out
     int compoundIndex_ = -1;
 };
 
@@ -58,6 +66,7 @@ public:
     Vec3 size{1, 1, 1};
     void Reflect(Fields& f) override;
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+    ShapeKey KeyFor(Vec3 scale) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -65,6 +74,7 @@ public:
     float radius = 0.5f;
     void Reflect(Fields& f) override;
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+    ShapeKey KeyFor(Vec3 scale) const override;
 };
 
 // Height is the full length including both caps; direction 0, 1, 2 is the x, y or z axis.
@@ -75,6 +85,7 @@ public:
     int direction = 1;
     void Reflect(Fields& f) override;
     std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
+    ShapeKey KeyFor(Vec3 scale) const override;
 };
 
 } // namespace sb

@@ -8,12 +8,26 @@
 #include "platform/physics/RigidBody.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 namespace sb {
 
 namespace {
 
 PhysicsWorld* gWorld = nullptr;
+
+// Bullet takes its memory through btAlignedAlloc, past operator new. Counting it here lets tests
+// and benchmarks prove that Bullet's side of a warm step allocates nothing either. The blocks come
+// from malloc and go back to free exactly as with Bullet's own default, so blocks taken before
+// this is installed are released the same way.
+std::atomic<uint64_t> gBulletAllocations{0};
+void* CountedBulletAlloc(size_t size) {
+    gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void CountedBulletFree(void* p) { std::free(p); }
+const bool gBulletCounted = (btAlignedAllocSetCustom(CountedBulletAlloc, CountedBulletFree), true);
 
 // Bullet objects carry what they stand for in their user slots.
 constexpr int BodyTag = 1;       // user pointer: RigidBody; compound child i is the body's solids_[i]
@@ -69,6 +83,19 @@ btTransform EntityWorld(const Transform& t) {
     return ToBt(w.position, w.rotation);
 }
 
+// Child placements recomputed from a moved entity differ in the last bits; that is the same child.
+bool SamePlacement(const btTransform& a, const btTransform& b) {
+    constexpr btScalar eps = 1e-10f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > eps) return false;
+    for (int r = 0; r < 3; ++r)
+        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > eps) return false;
+    return true;
+}
+
+bool IsTriggerObject(const btCollisionObject& o) {
+    return (o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 } // namespace
 
 struct PhysicsWorld::RayCollector final : btCollisionWorld::RayResultCallback {
@@ -79,7 +106,8 @@ struct PhysicsWorld::RayCollector final : btCollisionWorld::RayResultCallback {
     int ignoreLayer = -1;
     bool hitTriggers = true;
 
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    // Parked objects (of inactive colliders and bodies) have no filter group: rays pass them.
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup != 0; }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -127,24 +155,36 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     entered_.reserve(64);
     bodies_.reserve(256);
     colliders_.reserve(512);
+    parkedColliders_.reserve(512);
+    parkedBodies_.reserve(256);
     gWorld = this;
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    (void)gBulletCounted;
     for (Joint* j : joints_) DropJoint(*j);
     for (Collider* c : colliders_) {
         RemoveStandalone(*c);
         c->registered_ = false;
         c->body_ = nullptr;
+        c->compoundIndex_ = -1;
     }
-    for (RigidBody* b : bodies_) {
-        world_->removeRigidBody(b->body_.get());
-        b->body_.reset();
-        b->solids_.clear();
-        b->triggers_.clear();
-    }
+    while (!parkedColliders_.empty()) RemoveStandalone(*parkedColliders_.back());
+    auto release = [&](RigidBody& b, std::unique_ptr<btRigidBody>& rb) {
+        world_->removeRigidBody(rb.get());
+        rb.reset();
+        for (Collider* c : b.compoundColliders_) c->compoundOf_ = nullptr;
+        b.compoundColliders_.clear();
+        b.compound_.reset();
+        b.solids_.clear();
+        b.triggers_.clear();
+    };
+    for (RigidBody* b : bodies_) release(*b, b->body_);
+    for (RigidBody* b : parkedBodies_) release(*b, b->parkedBody_);
     if (gWorld == this) gWorld = nullptr;
 }
+
+uint64_t PhysicsWorld::BulletAllocationCount() { return gBulletAllocations.load(std::memory_order_relaxed); }
 
 PhysicsWorld* PhysicsWorld::Current() { return gWorld; }
 
@@ -176,11 +216,17 @@ void PhysicsWorld::FilterFor(const Entity& e, int& group, int& mask) const {
 
 void PhysicsWorld::AddBody(RigidBody& b) {
     if (b.body_) return;
-    b.compound_ = std::make_unique<btCompoundShape>(true);
-    btRigidBody::btRigidBodyConstructionInfo info(b.isKinematic ? 0.f : b.mass, nullptr, b.compound_.get());
-    b.body_ = std::make_unique<btRigidBody>(info);
-    b.body_->setUserPointer(&b);
-    b.body_->setUserIndex(BodyTag);
+    const bool parked = b.parkedBody_ != nullptr;
+    if (parked) {
+        b.body_ = std::move(b.parkedBody_);
+        std::erase(parkedBodies_, &b);
+    } else {
+        if (!b.compound_) b.compound_ = std::make_unique<btCompoundShape>(true);
+        btRigidBody::btRigidBodyConstructionInfo info(b.isKinematic ? 0.f : b.mass, nullptr, b.compound_.get());
+        b.body_ = std::make_unique<btRigidBody>(info);
+        b.body_->setUserPointer(&b);
+        b.body_->setUserIndex(BodyTag);
+    }
     const Transform& t = b.GetTransform();
     b.body_->setWorldTransform(ToBt(t.Position(), t.Rotation()));
     b.body_->setInterpolationWorldTransform(b.body_->getWorldTransform());
@@ -188,7 +234,8 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.previousRotation_ = t.Rotation();
     b.writtenVersion_ = t.Version();
     bodies_.push_back(&b);
-    RefreshBody(b);
+    if (parked) UnparkBody(b);
+    else RefreshBody(b);
     if (!b.isKinematic) {
         b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
         b.body_->setAngularVelocity(ToBt(b.pendingAngular_));
@@ -208,22 +255,74 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
         if (own == &b || j->connectedBody.Get() == &b) DropJoint(*j);
     }
     // Its colliders fall back to being static (or join a body further up) at the next refresh.
-    for (Collider* c : b.triggers_) RemoveStandalone(*c);
-    for (Collider* c : b.solids_) c->body_ = nullptr;
+    // Triggers keep their objects; solids leave their shapes in the parked compound, which is
+    // reused as it is when the same colliders come back.
+    for (Collider* c : b.solids_) {
+        c->body_ = nullptr;
+        c->compoundIndex_ = -1;
+    }
     for (Collider* c : b.triggers_) c->body_ = nullptr;
     b.solids_.clear();
     b.triggers_.clear();
     b.pendingVelocity_ = b.isKinematic ? Vec3(0) : FromBt(b.body_->getLinearVelocity());
-    world_->removeRigidBody(b.body_.get());
-    b.body_.reset();
-    b.compound_.reset();
+    ParkBody(b);
     dirty_ = true;
+}
+
+void PhysicsWorld::ForgetBody(RigidBody& b) {
+    if (b.body_) RemoveBody(b);
+    if (b.parkedBody_) {
+        world_->removeRigidBody(b.parkedBody_.get());
+        std::erase(parkedBodies_, &b);
+        b.parkedBody_.reset();
+    }
+    DropCompound(b);
+    b.compound_.reset();
+}
+
+// Taking a body out of Bullet's world and adding it again allocates (a broadphase proxy and tree
+// nodes each time), so an inactive body stays in the world: no filter group or mask (no pairs, no
+// rays), kinematic so nothing moves it, and never asleep so the broadphase keeps it among the
+// moving objects instead of shifting it between its trees (which allocates too).
+void PhysicsWorld::ParkBody(RigidBody& b) {
+    btRigidBody* rb = b.body_.get();
+    Hide(*rb);
+    rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rb->setLinearVelocity(btVector3(0, 0, 0));
+    rb->setAngularVelocity(btVector3(0, 0, 0));
+    rb->clearForces();
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb->setGravity(btVector3(0, 0, 0));
+    rb->forceActivationState(DISABLE_DEACTIVATION);
+    b.parkedBody_ = std::move(b.body_);
+    parkedBodies_.push_back(&b);
+}
+
+void PhysicsWorld::UnparkBody(RigidBody& b) {
+    btRigidBody* rb = b.body_.get();
+    // Bullet files bodies it took as static (kinematic ones have mass 0) apart from moving ones
+    // when they are added; a body whose kinematic flag changed while inactive must be added anew.
+    if (rb->isStaticObject() != b.isKinematic) {
+        RefreshBody(b);
+        return;
+    }
+    ApplyBodySettings(b);
+    Reveal(*rb, b.GetEntity());
 }
 
 void PhysicsWorld::RefreshBody(RigidBody& b) {
     btRigidBody* rb = b.body_.get();
     if (!rb) return;
     if (rb->isInWorld()) world_->removeRigidBody(rb);
+    ApplyBodySettings(b);
+    int group = 0, mask = 0;
+    FilterFor(b.GetEntity(), group, mask);
+    world_->addRigidBody(rb, group, mask);
+}
+
+void PhysicsWorld::ApplyBodySettings(RigidBody& b) {
+    btRigidBody* rb = b.body_.get();
     int flags = rb->getCollisionFlags();
     btVector3 inertia(0, 0, 0);
     if (b.isKinematic) {
@@ -241,9 +340,27 @@ void PhysicsWorld::RefreshBody(RigidBody& b) {
     }
     rb->updateInertiaTensor();
     b.ApplyMotionSettings();
+}
+
+// Parking and unparking through the broadphase proxy: its filter decides every pair (through
+// LayerFilter) and every ray (through RayCollector), and a forced AABB update makes the
+// broadphase look for pairs at the object's current place with the filter it has now.
+void PhysicsWorld::Hide(btCollisionObject& o) {
+    btBroadphaseProxy* p = o.getBroadphaseHandle();
+    p->m_collisionFilterGroup = 0;
+    p->m_collisionFilterMask = 0;
+    // Its pairs and their manifolds go now: no contact from here can outlive the deactivation.
+    world_->getPairCache()->removeOverlappingPairsContainingProxy(p, dispatcher_.get());
+}
+
+void PhysicsWorld::Reveal(btCollisionObject& o, const Entity& e) {
+    btBroadphaseProxy* p = o.getBroadphaseHandle();
     int group = 0, mask = 0;
-    FilterFor(b.GetEntity(), group, mask);
-    world_->addRigidBody(rb, group, mask);
+    FilterFor(e, group, mask);
+    p->m_collisionFilterGroup = group;
+    p->m_collisionFilterMask = mask;
+    world_->updateSingleAabb(&o);
+    broadphase_->setAabbForceUpdate(p, p->m_aabbMin, p->m_aabbMax, dispatcher_.get());
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -258,6 +375,22 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     DetachCollider(c);
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
     c.registered_ = false;
+    ForgetPairs(c);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) { DetachCollider(c); }
+
+void PhysicsWorld::ForgetCollider(Collider& c) {
+    RemoveCollider(c);
+    RemoveStandalone(c);
+    if (c.compoundOf_) DropCompound(*c.compoundOf_);
+}
+
+// A collider that comes back starts afresh: whatever it touched before it left, touching it again
+// is an enter, even when it leaves and returns between two steps.
+void PhysicsWorld::ForgetPairs(const Collider& c) {
+    const uint64_t id = Id(&c);
+    std::erase_if(previous_, [id](const std::pair<uint64_t, uint64_t>& k) { return k.first == id || k.second == id; });
 }
 
 void PhysicsWorld::AddJoint(Joint& j) {
@@ -298,20 +431,63 @@ void PhysicsWorld::RemoveStandalone(Collider& c) {
     if (!c.standalone_) return;
     world_->removeCollisionObject(c.standalone_.get());
     c.standalone_.reset();
+    if (c.parked_) {
+        std::erase(parkedColliders_, &c);
+        c.parked_ = false;
+    }
+}
+
+// Like a parked body: the object stays in the world with no filter, so coming back allocates nothing.
+void PhysicsWorld::ParkStandalone(Collider& c) {
+    Hide(*c.standalone_);
+    c.parked_ = true;
+    parkedColliders_.push_back(&c);
+}
+
+void PhysicsWorld::UnparkStandalone(Collider& c) {
+    btCollisionObject& o = *c.standalone_;
+    o.setWorldTransform(ColliderWorld(c));
+    o.setInterpolationWorldTransform(o.getWorldTransform());
+    Reveal(o, c.GetEntity());
+    std::erase(parkedColliders_, &c);
+    c.parked_ = false;
+}
+
+// The shape is kept while its numbers stay the same; a new size or world scale builds a new one,
+// after taking the old one out of every Bullet object that points at it.
+void PhysicsWorld::EnsureShape(Collider& c) {
+    const Collider::ShapeKey key = c.KeyFor(c.GetTransform().WorldScale());
+    if (c.shape_ && key == c.shapeKey_) return;
+    if (c.compoundOf_) DropCompound(*c.compoundOf_);
+    std::unique_ptr<btCollisionShape> shape = c.MakeShape(c.GetTransform().WorldScale());
+    if (c.standalone_) c.standalone_->setCollisionShape(shape.get()); // parked: it has no pairs
+    c.shape_ = std::move(shape);
+    c.shapeKey_ = key;
 }
 
 void PhysicsWorld::DetachCollider(Collider& c) {
-    RemoveStandalone(c);
+    if (c.standalone_ && !c.parked_) ParkStandalone(c);
     if (RigidBody* b = c.body_) {
         std::erase(b->triggers_, &c);
         if (std::find(b->solids_.begin(), b->solids_.end(), &c) != b->solids_.end()) {
             std::erase(b->solids_, &c);
-            // The compound points at this collider's shape; rebuild it before the shape can go.
-            RebuildBody(*b);
+            // The compound still holds this collider's shape, which stays alive (compoundOf_
+            // guards it); the body is rebuilt at the next reconcile, before anything reads it.
+            b->shapeDirty_ = true;
         }
         c.body_ = nullptr;
     }
     c.compoundIndex_ = -1;
+    dirty_ = true;
+}
+
+// Empties a compound in place, for when one of its shapes is about to go.
+void PhysicsWorld::DropCompound(RigidBody& b) {
+    for (Collider* c : b.compoundColliders_) c->compoundOf_ = nullptr;
+    b.compoundColliders_.clear();
+    if (b.compound_)
+        for (int i = b.compound_->getNumChildShapes() - 1; i >= 0; --i) b.compound_->removeChildShapeByIndex(i);
+    b.shapeDirty_ = true;
     dirty_ = true;
 }
 
@@ -321,10 +497,10 @@ void PhysicsWorld::AttachCollider(Collider& c) {
         RigidBody* rb = e->GetComponent<RigidBody>();
         if (rb && rb->body_) owner = rb;
     }
-    const bool attachedRight = c.body_ == owner && (c.standalone_ || c.compoundIndex_ >= 0);
+    const bool attachedRight = c.body_ == owner && ((c.standalone_ && !c.parked_) || c.compoundIndex_ >= 0);
     if (attachedRight) return;
     DetachCollider(c);
-    c.shape_ = c.MakeShape(c.GetTransform().WorldScale());
+    EnsureShape(c);
     c.body_ = owner;
     if (owner && !c.isTrigger) {
         owner->solids_.push_back(&c);
@@ -332,23 +508,45 @@ void PhysicsWorld::AttachCollider(Collider& c) {
         owner->shapeDirty_ = true;
     } else {
         if (owner) owner->triggers_.push_back(&c);
-        AddStandalone(c);
+        if (c.standalone_ && IsTriggerObject(*c.standalone_) == c.isTrigger) {
+            UnparkStandalone(c);
+        } else {
+            RemoveStandalone(c);
+            AddStandalone(c);
+        }
     }
 }
 
 void PhysicsWorld::RebuildBody(RigidBody& b) {
     if (!b.body_) return;
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids_.size()));
     const btTransform toLocal = EntityWorld(b.GetTransform()).inverse();
-    for (size_t i = 0; i < b.solids_.size(); ++i) {
-        Collider& c = *b.solids_[i];
-        compound->addChildShape(toLocal * ColliderWorld(c), c.shape_.get());
-        c.compoundIndex_ = static_cast<int>(i);
+    // The same colliders in the same places (a pooled body back from a rest): keep the compound.
+    bool same = b.compound_ && b.compoundColliders_ == b.solids_ &&
+                b.compound_->getNumChildShapes() == static_cast<int>(b.solids_.size());
+    for (size_t i = 0; same && i < b.solids_.size(); ++i) {
+        const Collider& c = *b.solids_[i];
+        const int k = static_cast<int>(i);
+        same = b.compound_->getChildShape(k) == c.shape_.get() &&
+               SamePlacement(b.compound_->getChildTransform(k), toLocal * ColliderWorld(c));
     }
-    b.body_->setCollisionShape(compound.get());
-    b.compound_ = std::move(compound);
+    if (!same) {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids_.size()));
+        for (size_t i = 0; i < b.solids_.size(); ++i) {
+            Collider& c = *b.solids_[i];
+            compound->addChildShape(toLocal * ColliderWorld(c), c.shape_.get());
+        }
+        for (Collider* c : b.compoundColliders_) c->compoundOf_ = nullptr;
+        b.compoundColliders_ = b.solids_;
+        for (Collider* c : b.solids_) {
+            if (c->compoundOf_ && c->compoundOf_ != &b) DropCompound(*c->compoundOf_);
+            c->compoundOf_ = &b;
+        }
+        b.body_->setCollisionShape(compound.get());
+        b.compound_ = std::move(compound);
+    }
+    for (size_t i = 0; i < b.solids_.size(); ++i) b.solids_[i]->compoundIndex_ = static_cast<int>(i);
     b.shapeDirty_ = false;
-    RefreshBody(b);
+    if (!same) RefreshBody(b);
 }
 
 void PhysicsWorld::Reconcile() {
@@ -417,7 +615,7 @@ void PhysicsWorld::SyncBeforeStep(float step) {
     }
     for (Collider* c : colliders_) {
         btCollisionObject* o = c->standalone_.get();
-        if (!o) continue;
+        if (!o || c->parked_) continue;
         const btTransform now = ColliderWorld(*c);
         if (now.getOrigin() == o->getWorldTransform().getOrigin() &&
             now.getRotation() == o->getWorldTransform().getRotation())

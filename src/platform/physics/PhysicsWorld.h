@@ -45,15 +45,22 @@ public:
 
     void PhysicsStep(float step) override;
 
-    // Bookkeeping numbers for tests and benchmarks.
+    // Bookkeeping numbers for tests and benchmarks. Parked objects (of inactive colliders and
+    // bodies) stay in Bullet's world and count as collision objects.
     int BodyCount() const;
     int CollisionObjectCount() const;
+    // Heap blocks Bullet has taken so far in this process (Bullet's allocator bypasses operator
+    // new, so the allocation counters of tests and benchmarks would not see them).
+    static uint64_t BulletAllocationCount();
 
     // Called by the components.
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
+    void ColliderChanged(Collider& c); // trigger flag or center changed while active
+    void ForgetCollider(Collider& c);  // the component is going away
+    void ForgetBody(RigidBody& b);
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
     void MarkDirty() { dirty_ = true; }
@@ -80,6 +87,16 @@ private:
     void DetachCollider(Collider& c);
     void AddStandalone(Collider& c);
     void RemoveStandalone(Collider& c);
+    void ParkStandalone(Collider& c);
+    void UnparkStandalone(Collider& c);
+    void EnsureShape(Collider& c);
+    void ForgetPairs(const Collider& c);
+    void ParkBody(RigidBody& b);
+    void UnparkBody(RigidBody& b);
+    void ApplyBodySettings(RigidBody& b);
+    void DropCompound(RigidBody& b);
+    void Reveal(btCollisionObject& o, const Entity& e);
+    void Hide(btCollisionObject& o);
     void RebuildBody(RigidBody& b);
     void BuildJoint(Joint& j);
     void DropJoint(Joint& j);
@@ -102,6 +119,8 @@ private:
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> colliders_;
     std::vector<Joint*> joints_;
+    std::vector<Collider*> parkedColliders_;
+    std::vector<RigidBody*> parkedBodies_;
     bool dirty_ = false;
 
     std::vector<PairContact> current_;

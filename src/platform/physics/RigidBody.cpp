@@ -9,7 +9,10 @@
 namespace sb {
 
 RigidBody::RigidBody() = default;
-RigidBody::~RigidBody() = default;
+// A deactivated body stays parked in the world; it leaves with the component.
+RigidBody::~RigidBody() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->ForgetBody(*this);
+}
 
 void RigidBody::Reflect(Fields& f) {
     f("mass", mass);

@@ -81,9 +81,11 @@ private:
     bool isKinematic = false;
     RigidbodyConstraints constraints;
 
-    std::unique_ptr<btRigidBody> body_;
+    std::unique_ptr<btRigidBody> body_;       // while active
+    std::unique_ptr<btRigidBody> parkedBody_; // while inactive: still in the world, filtered out
     std::unique_ptr<btCompoundShape> compound_;
-    std::vector<Collider*> solids_; // compound child i is solids_[i]
+    std::vector<Collider*> solids_;            // compound child i is solids_[i] once rebuilt
+    std::vector<Collider*> compoundColliders_; // whose shapes the compound holds now, in child order
     std::vector<Collider*> triggers_;
     bool shapeDirty_ = true;
     uint64_t writtenVersion_ = ~0ull; // transform version right after the step wrote it
