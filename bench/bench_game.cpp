@@ -17,6 +17,7 @@
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
 #include "platform/input/Pointer.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "player/Player.h"
 
 #include <benchmark/benchmark.h>
@@ -87,13 +88,15 @@ void BM_BattleFrame(benchmark::State& state) {
         battle.Frames(1);
     }
     AllocationScope allocations;
+    const uint64_t bulletStart = PhysicsWorld::BulletAllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
         moveFinger();
         battle.engine->Step(Frame);
         ++frames;
     }
-    const uint64_t allocated = allocations.Allocations();
+    // Bullet allocates through its own hook, past operator new: both heaps count.
+    const uint64_t allocated = allocations.Allocations() + (PhysicsWorld::BulletAllocationCount() - bulletStart);
     Pointer::Release();
     battle.Frames(1);
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0;

@@ -201,7 +201,9 @@ protected:
 
     std::filesystem::path saveDir;
     std::unique_ptr<SaveStore> saves;
-    Engine engine{Engine::Options{STILLBLADE_ASSETS_DIR, nullptr}};
+    // Owned through a pointer so a fixture that draws can end the engine before its renderer.
+    std::unique_ptr<Engine> engineOwner = std::make_unique<Engine>(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+    Engine& engine = *engineOwner;
     KeyLog log;
 };
 

@@ -1,0 +1,88 @@
+#include "app/GameFrameRenderer.h"
+#include "app/PngWriter.h"
+#include "flow/GameFlowFixture.h"
+#include "flow/Portal.h"
+#include "platform/render/GlShader.h"
+#include "platform/window/GlWindow.h"
+
+#include <cstdlib>
+
+namespace sb::flowtest {
+namespace {
+
+// The game as it is drawn in a window, from the main menu through a won and a lost level and back
+// into play, every button pressed where it is drawn. Frames stay within the draw-call budget.
+// Set STILLBLADE_SAVE_PNG to a folder to keep a picture of each step.
+class GpuGameFlow : public GameFlow {
+protected:
+    void SetUp() override {
+        GlWindow::Options wo;
+        wo.hidden = true;
+        wo.videoDriver = "offscreen";
+        std::string error;
+        window = GlWindow::Create(wo, error);
+        if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+        window->DrawableSize(w, h);
+        renderer = std::make_unique<GameFrameRenderer>();
+        renderer->Attach(engine);
+        renderer->Resize(w, h);
+        Screen::SetSize(w, h);
+        GameFlow::SetUp();
+    }
+    ~GpuGameFlow() override {
+        engineOwner.reset(); // the engine's systems call into the renderer until it goes
+        renderer.reset();
+    }
+    void Picture(const char* name) {
+        EXPECT_LE(RenderStats::lastFrameDrawCalls, 60) << name;
+        const char* dir = std::getenv("STILLBLADE_SAVE_PNG");
+        std::vector<unsigned char> rgba;
+        if (dir && renderer->Capture(w, h, rgba)) WritePngFile(std::string(dir) + "/" + name, w, h, rgba);
+    }
+
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<GameFrameRenderer> renderer;
+    int w = 0, h = 0;
+};
+
+TEST_F(GpuGameFlow, FromTheMenuThroughAWonAndALostLevelAndBack) {
+    ASSERT_TRUE(Until([&] { return SceneLoaded("MainMenu"); }, 60));
+    Frames(30);
+    Picture("flow-1-menu.png");
+    Click("Start");
+    Frames(3);
+    Picture("flow-2-loading.png");
+    WaitForBattle();
+    Picture("flow-3-level1.png");
+
+    ASSERT_TRUE(KillEveryEnemy()) << "the player was beaten in the first level";
+    Frames(40);
+    Picture("flow-4-exit-open.png");
+    Portal* portal = CurrentLevel()->CurrentPortal();
+    ASSERT_NE(portal, nullptr);
+    for (int tries = 0; tries < 4 && LevelManager::CompletedLevelsCount() == 0; ++tries)
+        DashTowards(portal->GetTransform().Position(), 0.5f);
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    Frames(10);
+    EXPECT_EQ(TextOf("Header"), "You win!");
+    Picture("flow-5-won.png");
+
+    Click("Next");
+    WaitForBattle();
+    Picture("flow-6-level2.png");
+    ASSERT_TRUE(Until([&] { return !ThePlayer().GetHealthComponent()->IsAlive(); }, 60 * 120));
+    Frames(20);
+    Picture("flow-7-dead.png");
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    Frames(10);
+    EXPECT_EQ(TextOf("Header"), "Game Over");
+    Picture("flow-8-lost.png");
+
+    Click("Next");
+    WaitForBattle();
+    EXPECT_EQ(CurrentLevel()->GetEntity().Name(), "Level02");
+    Picture("flow-9-again.png");
+}
+
+} // namespace
+} // namespace sb::flowtest
