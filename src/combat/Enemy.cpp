@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
+#include "platform/animation/Animator.h"
 #include "player/Player.h"
 #include "player/PlayerAnimationController.h"
 #include "player/PlayerAnimationEventsHandler.h"
@@ -91,7 +92,13 @@ void Enemy::OnActivate() {
     if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) {
         subEvents_ = animationEventsHandler;
         events->OnAttackStartedEvent.Subscribe(this, &Enemy::AnimationEventsOnAttackStarted);
+        events->OnAttackEndedEvent.Subscribe(this, &Enemy::AnimationEventsOnAttackEnded);
     }
+    if (const PlayerAnimationController* a = animationController.Get())
+        if (Animator* animator = a->animation.Get()) {
+            subAnimator_ = animator;
+            animator->OnStateEntered.Subscribe(this, &Enemy::AnimatorOnStateEntered);
+        }
 }
 
 void Enemy::OnDeactivate() { Unsubscribe(); }
@@ -101,10 +108,14 @@ void Enemy::Unsubscribe() {
         h->OnHitEvent().Unsubscribe(this, &Enemy::HealthComponentOnHit);
         h->OnDeathEvent().Unsubscribe(this, &Enemy::HealthComponentOnDeath);
     }
-    if (PlayerAnimationEventsHandler* events = subEvents_.Get())
+    if (PlayerAnimationEventsHandler* events = subEvents_.Get()) {
         events->OnAttackStartedEvent.Unsubscribe(this, &Enemy::AnimationEventsOnAttackStarted);
+        events->OnAttackEndedEvent.Unsubscribe(this, &Enemy::AnimationEventsOnAttackEnded);
+    }
+    if (Animator* animator = subAnimator_.Get()) animator->OnStateEntered.Unsubscribe(this, &Enemy::AnimatorOnStateEntered);
     subHealth_ = nullptr;
     subEvents_ = nullptr;
+    subAnimator_ = nullptr;
     for (const Ref<IBullet>& b : ownedBullets)
         if (IBullet* bullet = b.Get()) bullet->OnDestroyed().Unsubscribe(this, &Enemy::BulletOnDestroyed);
 }
@@ -140,7 +151,10 @@ void Enemy::TryAttack() {
     if (!t) return;
     InitializeWeapon(); // a weapon mounted after creation is bound before its first attack
     if (!t->TryShot(shot_)) return;
-    if (PlayerAnimationController* a = animationController.Get()) a->Attack();
+    if (PlayerAnimationController* a = animationController.Get()) {
+        a->Attack();
+        if (attackAnimation_ == AttackAnimation::None) attackAnimation_ = AttackAnimation::Requested;
+    }
     if (shot_) TakeOver(*shot_);
 }
 
@@ -179,6 +193,22 @@ void Enemy::HealthComponentOnDeath(DamageInfo info) {
     if (PuppetController* p = puppetController.Get()) p->OnDeath(info, velocity);
     if (Entity* marker = InteractiveEffect.Get()) marker->SetActive(false);
     deathEvent_.Raise(this);
+}
+
+void Enemy::AnimationEventsOnAttackEnded() { attackAnimation_ = AttackAnimation::None; }
+
+// The attack's own state is the one entered as the attack trigger is consumed (it may wait for a
+// state that cannot be interrupted); any state entered after it means the attack clip was left,
+// with or without its end event.
+void Enemy::AnimatorOnStateEntered(std::string_view) {
+    if (attackAnimation_ == AttackAnimation::Requested) {
+        const Animator* animator = subAnimator_.Get();
+        if (animator && !animator->IsTriggerSet(PlayerAnimationController::AttackTrigger))
+            attackAnimation_ = AttackAnimation::Playing;
+    } else if (attackAnimation_ == AttackAnimation::Playing) {
+        attackAnimation_ = AttackAnimation::None;
+        if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) events->AttackAnimationEnded();
+    }
 }
 
 void Enemy::AnimationEventsOnAttackStarted() {

@@ -7,10 +7,12 @@
 #include "platform/Ref.h"
 #include "presentation/EffectSpawnInfo.h"
 
+#include <string_view>
 #include <vector>
 
 namespace sb {
 
+class Animator;
 class Entity;
 class EnemyMovementController;
 class EnemyTargetingController;
@@ -86,6 +88,8 @@ private:
     void HealthComponentOnHit(DamageInfo info);
     void HealthComponentOnDeath(DamageInfo info);
     void AnimationEventsOnAttackStarted();
+    void AnimationEventsOnAttackEnded();
+    void AnimatorOnStateEntered(std::string_view state);
     void BulletOnDestroyed(IBullet* bullet);
 
     std::vector<Ref<IBullet>> ownedBullets;
@@ -94,9 +98,16 @@ private:
 
     BulletList shot_; // reused for every shot, so a volley does not allocate a list
     Ref<WeaponBase> initializedWeapon_;
+    // The attack animation this enemy asked for, from the trigger to the clip's end. One
+    // animation layer plays everything, so a run or stop trigger (the attack-start relay sets one)
+    // cuts the attack clip before its end event; an attack animation left early still ends the
+    // attack, or a blade waiting for that end would stay latched for good.
+    enum class AttackAnimation { None, Requested, Playing };
+    AttackAnimation attackAnimation_ = AttackAnimation::None;
     // What the handlers were subscribed to, so they come off even if a part changed since.
     Ref<sb::HealthComponent> subHealth_;
     Ref<PlayerAnimationEventsHandler> subEvents_;
+    Ref<Animator> subAnimator_;
 };
 
 } // namespace sb

@@ -10,6 +10,7 @@
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -291,13 +292,36 @@ TEST_F(EnemyTest, DisposeEndsTheBulletsStillInFlightOnly) {
 }
 
 TEST_F(EnemyTest, ASwordsmanStrikesAgainOnceItsAttackAnimationHasEnded) {
+    // The swing clip reports its start at 0.05 s and its end at 0.3 s of 0.4 s; run and stop
+    // triggers leave any state at once, as in the game's character animator.
+    const struct {
+        const char* what;
+        float move;
+        int minGap; // frames between strikes, at least
+    } cases[] = {
+        {"standing: re-armed by the clip's end event", 0, 15},
+        {"walking: the run trigger of the attack-start relay cuts the swing short", 100, 2},
+    };
     player->GetTransform().SetPosition({0, 0, 1});
-    Enemy& enemy = Spawn("templates/Blade", [](Enemy& e) { e.maxDistanceToPlayerForMove = 0; });
-    EXPECT_EQ(Run(enemy, 3), "A..");
-    EXPECT_EQ(playerHits, 1);
-    enemy.GetAnimationEventsHandler()->AttackAnimationEnded();
-    EXPECT_EQ(Run(enemy, 3), "A..");
-    EXPECT_EQ(playerHits, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        playerHits = 0;
+        Enemy& enemy = Spawn("templates/Blade", [&](Enemy& e) {
+            e.maxDistanceToPlayerForMove = c.move;
+            e.GetAnimationController()->animation->controller = &engine.GetAssets().Data<AnimatorController>("data/SwingAnimator");
+        });
+        std::vector<int> strikes;
+        for (int f = 0; f < 40; ++f) {
+            const int before = playerHits;
+            engine.Step(Frame);
+            if (playerHits > before) strikes.push_back(f);
+        }
+        ASSERT_GE(strikes.size(), 2u) << "the blade does not stay latched";
+        EXPECT_EQ(strikes[0], 0);
+        for (size_t i = 1; i < strikes.size(); ++i) EXPECT_GE(strikes[i] - strikes[i - 1], c.minGap);
+        engine.Destroy(enemy.GetEntity());
+        engine.Step(Frame);
+    }
 }
 
 } // namespace
