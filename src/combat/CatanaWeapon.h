@@ -5,9 +5,9 @@
 
 namespace sb {
 
-// An enemy's blade. It hurts the current level's player the moment the enemy decides to attack (the enemy's
-// attack range is the only reach test), then stays latched until the attack animation reports
-// its end, so one swing is one hit.
+// An enemy's blade. It hurts the current level's player the moment the enemy decides to attack
+// (the enemy's attack range is the only reach test), then stays latched until the attack
+// animation reports its end, so one swing is one hit.
 class CatanaWeapon : public WeaponBase {
 public:
     // Passed unchanged, Direction included.
