@@ -1,42 +1,27 @@
 #include "combat/BlowObject.h"
 
 #include "combat/IDamagedObject.h"
-#include "platform/Engine.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
 #include "platform/Reflect.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 #include "presentation/EffectsUtills.h"
 
-#include <cstdint>
-
 namespace sb {
 
 SB_REGISTER_COMPONENT(BlowObject);
-
-namespace {
-// The level's list, for the run that installed it only: a list left from an earlier run (a
-// test, or a restarted game) is never searched.
-struct LevelVictims {
-    const BlowObject::Victims* list = nullptr;
-    uint64_t run = 0;
-};
-LevelVictims& Installed() {
-    static LevelVictims v;
-    return v;
-}
-} // namespace
 
 void BlowObject::Reflect(Fields& f) {
     f("radius", radius);
     f("blowupEffect", blowupEffect);
 }
 
-void BlowObject::SetLevelVictims(const Victims* victims) { Installed() = {victims, Engine::RunId()}; }
-
 const BlowObject::Victims* BlowObject::CurrentVictims() const {
     if (victims_) return victims_;
-    const LevelVictims& v = Installed();
-    return v.run == Engine::RunId() ? v.list : nullptr;
+    const LevelManager* manager = LevelManager::Instance();
+    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    return controller ? &controller->DamagedObjects() : nullptr;
 }
 
 void BlowObject::BlowUp(DamageInfo info) {

@@ -21,10 +21,9 @@ public:
 
     void BlowUp(DamageInfo info);
 
-    // Where blasts look for victims: the damageable objects the current level collected. The level
-    // flow installs its list for the run; the owner of the list keeps it alive while it is set.
-    static void SetLevelVictims(const Victims* victims);
-    // This blast's own list, ahead of the level's (null: use the level's).
+    // Victims come from the current level controller: the damageable objects it collected when
+    // it created the level. This blast's own list, when set, is searched instead (null: the
+    // level's); its owner keeps it alive while it is set.
     void SetVictims(const Victims* victims) { victims_ = victims; }
 
 protected:

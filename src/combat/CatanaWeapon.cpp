@@ -1,24 +1,35 @@
 #include "combat/CatanaWeapon.h"
 
 #include "combat/HealthComponent.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
+#include "player/Player.h"
 #include "player/PlayerAnimationEventsHandler.h"
 
 namespace sb {
 
 SB_REGISTER_COMPONENT(CatanaWeapon);
 
-void CatanaWeapon::Reflect(Fields& f) { f("damageInfo", damageInfo); }
+namespace {
+HealthComponent* PlayerHealth() {
+    const LevelManager* manager = LevelManager::Instance();
+    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    const Player* player = controller ? controller->Player() : nullptr;
+    return player ? player->GetHealthComponent() : nullptr;
+}
+} // namespace
 
-void CatanaWeapon::SetPlayerHealth(HealthComponent* health) { playerHealth_ = health; }
+void CatanaWeapon::Reflect(Fields& f) { f("damageInfo", damageInfo); }
 
 bool CatanaWeapon::Fire(BulletList& bullets) {
     bullets.reset();
     if (isAttack) return false;
-    // No player to strike (none handed over, or gone with its level): nothing attacked, and the
-    // blade stays ready rather than latching on a swing that hit no one.
-    HealthComponent* player = playerHealth_.Get();
+    // The player's health, looked up afresh: the level scene's player changes with the scene.
+    // With no player to strike (no level controller, or no player in it) nothing is attacked, and
+    // the blade stays ready rather than latching on a swing that hit no one.
+    HealthComponent* player = PlayerHealth();
     if (!player) return false;
     isAttack = true;
     Damage(*player);

@@ -5,11 +5,9 @@
 
 namespace sb {
 
-class HealthComponent;
-
-// An enemy's blade. It hurts the player the moment the enemy decides to attack (the enemy's
-// attack range is the only reach test), then stays latched until the attack animation reports
-// its end, so one swing is one hit.
+// An enemy's blade. It hurts the current level's player the moment the enemy decides to attack
+// (the enemy's attack range is the only reach test), then stays latched until the attack
+// animation reports its end, so one swing is one hit.
 class CatanaWeapon : public WeaponBase {
 public:
     // Passed unchanged, Direction included.
@@ -22,8 +20,6 @@ public:
     void Damage(IDamagedObject& damagedObject) override;
 
     bool IsAttack() const { return isAttack; }
-    // Who the blade strikes: the current level's player. The level flow hands it over.
-    void SetPlayerHealth(HealthComponent* health);
 
 protected:
     void OnDestroy() override;
@@ -33,7 +29,6 @@ private:
     void Unbind();
 
     bool isAttack = false;
-    Ref<HealthComponent> playerHealth_;
     Ref<PlayerAnimationEventsHandler> boundEvents_;
 };
 

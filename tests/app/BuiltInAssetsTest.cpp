@@ -1,7 +1,17 @@
+#include "combat/BulletBase.h"
+#include "combat/CatanaWeapon.h"
+#include "combat/Enemy.h"
+#include "combat/EnemyTargetingController.h"
+#include "combat/GunBase.h"
+#include "combat/HealthComponent.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
 #include "flow/LoadingController.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/LoadError.h"
+#include "platform/physics/Collider.h"
+#include "player/Player.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +61,74 @@ TEST(BuiltInAssets, ThePersistentSceneHoldsTheManagersAndTheyOutliveOtherScenes)
     engine.Scenes().UnloadSceneAsync(menu);
     engine.Step();
     EXPECT_EQ(LoadingController::Instance(), loading);
+}
+
+// Each enemy template, dropped in front of a player, builds an enemy with its weapon mounted on
+// it and bound to it: guns whose muzzles clear the shooter's own capsule and hurt the player,
+// a blade that strikes again after each swing of the real attack animation.
+TEST(BuiltInAssets, EveryEnemyTemplateBuildsAnArmedEnemyThatHurtsThePlayerAndNotItself) {
+    Engine engine(Engine::Options{Assets, nullptr});
+    LevelManager::Instance();
+    Entity& p = engine.CreateEntity("Player");
+    p.SetActive(false);
+    p.SetLayer(engine.GetProject().NameToLayer("Character"));
+    auto& capsule = p.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.35f;
+    capsule.height = 1.7f;
+    capsule.SetCenter({0, 0.85f, 0});
+    auto& health = p.AddComponent<HealthComponent>();
+    health.mainCollider = Ref<Collider>(capsule);
+    health.infinityHealth = true;
+    int hits = 0;
+    health.OnHitEvent().Subscribe([&](DamageInfo) { ++hits; });
+    p.AddComponent<Player>().healthComponent = health;
+    p.SetActive(true);
+    Entity& c = engine.CreateEntity("LevelController");
+    c.SetActive(false);
+    c.AddComponent<LevelController>().player = p.GetComponent<Player>();
+    c.SetActive(true);
+
+    const struct {
+        const char* enemy;
+        const char* bullet; // null: a blade
+        float playerDistance;
+        int minHits;
+    } cases[] = {
+        {"templates/Gunner", "templates/Bullet", 6, 1},
+        {"templates/Grenadier", "templates/BlowingBullet", 6, 1},
+        {"templates/Swordsman", nullptr, 1, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.enemy);
+        hits = 0;
+        p.GetTransform().SetPosition({0, 0, k.playerDistance});
+        Entity& e = Instantiate(engine.GetAssets().Template(k.enemy), {0, 0, 0}, Quat(1, 0, 0, 0));
+        Enemy* enemy = e.GetComponent<Enemy>();
+        ASSERT_NE(enemy, nullptr);
+        WeaponBase* weapon = enemy->GetTargetingController()->Gun();
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->GetComponentInParent<Enemy>(), enemy) << "mounted on the enemy";
+        if (k.bullet) {
+            auto* gun = dynamic_cast<GunBase*>(weapon);
+            ASSERT_NE(gun, nullptr);
+            const BulletBase& bullet = *engine.GetAssets().Template(k.bullet).GetComponent<BulletBase>();
+            EXPECT_EQ(gun->bulletTemplate.Get(), &bullet);
+            const float reach = 0.35f + bullet.GetEntity().GetComponent<SphereCollider>()->radius;
+            ASSERT_FALSE(gun->spawnBulletPositions.empty());
+            for (const Ref<Transform>& muzzle : gun->spawnBulletPositions) {
+                const Vec3 at = muzzle->Position();
+                EXPECT_GT(math::Magnitude(Vec3(at.x, 0, at.z)), reach) << "clear of its own capsule";
+            }
+        } else {
+            EXPECT_NE(dynamic_cast<CatanaWeapon*>(weapon), nullptr);
+        }
+        for (int f = 0; f < 60; ++f) engine.Step();
+        EXPECT_GE(hits, k.minHits);
+        EXPECT_TRUE(enemy->IsAlive()) << "its own attack spared it";
+        enemy->Dispose();
+        engine.Destroy(e);
+        engine.Step();
+    }
 }
 
 } // namespace

@@ -6,14 +6,21 @@
 #include "combat/CatanaWeapon.h"
 #include "combat/GunBase.h"
 #include "combat/HealthComponent.h"
+#include "flow/Level.h"
+#include "flow/LevelController.h"
+#include "flow/LevelDatas.h"
+#include "flow/LevelManager.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
+#include "player/Player.h"
 #include "player/PlayerAnimationEventsHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +35,11 @@ struct TestBlast : BlowObject {
 class WeaponsTest : public ::testing::Test {
 protected:
     // Something to shoot at: a static box of side 1 on `layer`, with health when asked.
-    HealthComponent* Target(const char* layer, Vec3 position, bool withHealth = true, int startHealth = 100) {
+    HealthComponent* Target(const char* layer, Vec3 position, bool withHealth = true, int startHealth = 100,
+                            Transform* parent = nullptr) {
         Entity& e = engine.CreateEntity(std::string("Target-") + layer);
         e.SetActive(false);
+        e.GetTransform().SetParent(parent, false);
         e.SetLayer(engine.GetProject().NameToLayer(layer));
         e.GetTransform().SetPosition(position);
         auto& box = e.AddComponent<BoxCollider>();
@@ -39,10 +48,47 @@ protected:
             health = &e.AddComponent<HealthComponent>();
             health->startHealth = startHealth;
             health->mainCollider = &box;
-            health->OnHitEvent().Subscribe([this, health](DamageInfo i) { hits.push_back({health, i}); });
+            Watch(*health);
         }
         e.SetActive(true);
         return health;
+    }
+    void Watch(HealthComponent& health) {
+        health.OnHitEvent().Subscribe([this, h = &health](DamageInfo i) { hits.push_back({h, i}); });
+    }
+    // The level scene's controller, which the level manager takes as current when it announces
+    // itself; `player` is the scene's player, if any.
+    LevelController& Controller(Player* player = nullptr) {
+        Entity& c = engine.CreateEntity("LevelController");
+        c.SetActive(false);
+        auto& controller = c.AddComponent<LevelController>();
+        controller.player = player;
+        controller.levels = levels.get();
+        c.SetActive(true);
+        return controller;
+    }
+    // A player stand-in: a Player holding the health of a target at `position`.
+    Player& PlayerAt(Vec3 position) {
+        HealthComponent* health = Target("Character", position);
+        Player& player = health->GetEntity().AddComponent<Player>();
+        player.healthComponent = health;
+        return player;
+    }
+    // Creates, through a level controller, a level whose template holds what `fill` puts under
+    // its root: the copies are the level's damageable objects that blasts search.
+    Entity& CreateLevel(const std::function<void(Transform& root)>& fill) {
+        // Active itself, so its copy is, but under an inactive holder, so it never runs.
+        Entity& holder = engine.CreateEntity("Templates");
+        holder.SetActive(false);
+        Entity& templ = engine.CreateEntity("BlastLevel");
+        templ.GetTransform().SetParent(&holder.GetTransform(), false);
+        templ.AddComponent<Level>();
+        fill(templ.GetTransform());
+        levels->availableLevels.emplace_back(templ);
+        LevelController& controller = Controller();
+        EXPECT_EQ(levelManager.CurrentLevelController(), &controller);
+        EXPECT_TRUE(controller.CreateLevel(0));
+        return dynamic_cast<Level*>(controller.CurrentLevel())->GetEntity();
     }
     int HitsOn(const HealthComponent* h) const {
         int n = 0;
@@ -72,6 +118,9 @@ protected:
     }
 
     Engine engine{Engine::Options{STILLBLADE_ASSETS_DIR, nullptr}};
+    // Before any controller, so it hears each one announce itself.
+    LevelManager& levelManager = *LevelManager::Instance();
+    std::unique_ptr<LevelDatas> levels = std::make_unique<LevelDatas>();
     struct Hit {
         const HealthComponent* victim;
         DamageInfo info;
@@ -107,7 +156,8 @@ TEST_F(WeaponsTest, GunFiresAVolleyAtOnceThenCoolsDownInGameTime) {
 }
 
 TEST_F(WeaponsTest, BulletsHurtOnDamagedLayersAndStopOnDestroyingLayers) {
-    // The plain bullet hurts "Ragdoll" and "Character" and stops on "Obstacle" and "DamageObstacle".
+    // The plain bullet hurts living bodies ("Character") and stops on "Obstacle" and
+    // "DamageObstacle"; bones and strike zones ("Ragdoll") it passes through.
     const struct {
         const char* layer;
         bool withHealth;
@@ -116,7 +166,7 @@ TEST_F(WeaponsTest, BulletsHurtOnDamagedLayersAndStopOnDestroyingLayers) {
         bool stopped;
     } cases[] = {
         {"Character", true, false, true, true},
-        {"Ragdoll", true, false, true, true},
+        {"Ragdoll", true, false, false, false},
         {"Character", false, false, false, false}, // nothing to hurt: flies on
         {"Character", true, true, true, true},     // both lists: counts as damaged
         {"Obstacle", true, false, false, true},
@@ -187,35 +237,46 @@ TEST_F(WeaponsTest, BlastForceFallsOffWithDistanceAndDirectionIsTheRawOffset) {
     }
 }
 
-TEST_F(WeaponsTest, ChainedBombsEachGoOffOnce) {
-    // Radius 4, three units apart: each bomb's blast reaches its neighbours.
-    BlowObject::Victims victims;
+TEST_F(WeaponsTest, ChainedBombsOfTheLevelEachGoOffOnce) {
+    // Radius 4, three units apart: each bomb's blast reaches its neighbours. Blasts search the
+    // damageable objects the current level controller collected.
+    Entity& level = CreateLevel([&](Transform& root) {
+        for (int i = 0; i < 3; ++i)
+            Instantiate(engine.GetAssets().Template("templates/Bomb"), Vec3(3.0f * static_cast<float>(i), 0, 0), Quat(1, 0, 0, 0), &root);
+    });
     std::vector<Bomb*> bombs;
+    level.GetComponentsInChildren<Bomb>(bombs, false);
+    ASSERT_EQ(bombs.size(), 3u);
+    ASSERT_EQ(levelManager.CurrentLevelController()->DamagedObjects().size(), 3u);
     std::vector<int> deaths(3, 0);
-    for (int i = 0; i < 3; ++i) {
-        Entity& e = Instantiate(engine.GetAssets().Template("templates/Bomb"), Vec3(3.0f * static_cast<float>(i), 0, 0), Quat(1, 0, 0, 0));
-        Bomb* bomb = e.GetComponent<Bomb>();
-        bombs.push_back(bomb);
-        victims.emplace_back(bomb->healthComponent.Get());
-        bomb->healthComponent->OnDeathEvent().Subscribe([&deaths, i](DamageInfo) { ++deaths[static_cast<size_t>(i)]; });
-    }
-    BlowObject::SetLevelVictims(&victims);
+    for (size_t i = 0; i < bombs.size(); ++i)
+        bombs[i]->healthComponent->OnDeathEvent().Subscribe([&deaths, i](DamageInfo) { ++deaths[i]; });
     bombs[0]->healthComponent->Damage({1, 0, {}});
     EXPECT_EQ(deaths, std::vector<int>({1, 1, 1}));
     for (Bomb* b : bombs) EXPECT_FALSE(b->GetEntity().ActiveSelf());
-    BlowObject::SetLevelVictims(nullptr);
+}
+
+TEST_F(WeaponsTest, ABlastWithoutALevelOnlyPlaysItsEffect) {
+    HealthComponent* bystander = Target("Character", {0, 0, 1});
+    Entity& e = engine.CreateEntity("Blast");
+    auto& blast = e.AddComponent<TestBlast>();
+    blast.radius = 4;
+    blast.BlowUp({1, 10, {}}); // no level controller yet
+    Controller();              // a controller with no level created: nothing collected
+    blast.BlowUp({1, 10, {}});
+    EXPECT_EQ(HitsOn(bystander), 0);
 }
 
 TEST_F(WeaponsTest, BladeStrikesOncePerAttackAndIsReadyAfterTheAttackEnds) {
     for (bool initialized : {true, false}) {
         SCOPED_TRACE(initialized ? "initialised" : "never initialised");
         hits.clear();
-        HealthComponent* player = Target("Character", {0, 0, 0});
+        HealthComponent* player = PlayerAt({0, 0, 0}).GetHealthComponent();
+        Controller(player->GetEntity().GetComponent<Player>());
         Entity& enemy = engine.CreateEntity("Enemy");
         auto& events = enemy.AddComponent<PlayerAnimationEventsHandler>();
         auto& blade = enemy.AddComponent<CatanaWeapon>();
         blade.damageInfo = {1, 5, {0, 0, -1}};
-        blade.SetPlayerHealth(player);
         if (initialized) blade.Initialize(events);
         for (int attack = 0; attack < 3; ++attack) {
             const bool ready = initialized || attack == 0;
@@ -232,14 +293,21 @@ TEST_F(WeaponsTest, BladeStrikesOncePerAttackAndIsReadyAfterTheAttackEnds) {
 TEST_F(WeaponsTest, BladeWithoutAPlayerDoesNotLatch) {
     Entity& enemy = engine.CreateEntity("Enemy");
     auto& blade = enemy.AddComponent<CatanaWeapon>();
-    EXPECT_FALSE(blade.Fire(bullets));
+    EXPECT_FALSE(blade.Fire(bullets)) << "no level controller";
+    Controller(); // a level scene without a player
+    EXPECT_FALSE(blade.Fire(bullets)) << "no player";
     EXPECT_FALSE(blade.IsAttack());
+    // The player is looked up at each strike: one that arrives later is struck.
+    HealthComponent* player = PlayerAt({0, 0, 0}).GetHealthComponent();
+    Controller(player->GetEntity().GetComponent<Player>());
+    EXPECT_TRUE(blade.Fire(bullets));
+    EXPECT_EQ(HitsOn(player), 1);
 }
 
 TEST_F(WeaponsTest, ExplodingBulletReportsItsEndBeforeTheBlastAndExplodesOnlyOnce) {
-    HealthComponent* victim = Target("Default", {0, 0, 1});
-    const BlowObject::Victims victims{Ref<IDamagedObject>(victim)};
-    BlowObject::SetLevelVictims(&victims);
+    Entity& level = CreateLevel([&](Transform& root) { Target("Default", {0, 0, 1}, true, 100, &root); });
+    HealthComponent* victim = level.GetComponentInChildren<HealthComponent>();
+    ASSERT_NE(victim, nullptr);
     BulletBase& bullet = BulletPool::Instance().Spawn(Template("templates/BlowingBullet"), {0, 0, 0}, Quat(1, 0, 0, 0));
     std::string order;
     bullet.OnDestroyed().Subscribe([&](IBullet*) { order += "destroyed "; });
@@ -247,7 +315,6 @@ TEST_F(WeaponsTest, ExplodingBulletReportsItsEndBeforeTheBlastAndExplodesOnlyOnc
     bullet.Dispose(); // the shooter's dispose: explodes where it is
     bullet.Dispose();
     EXPECT_EQ(order, "destroyed blast ");
-    BlowObject::SetLevelVictims(nullptr);
 }
 
 TEST_F(WeaponsTest, SteadyFiringReusesPooledBullets) {

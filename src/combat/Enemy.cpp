@@ -1,0 +1,219 @@
+#include "combat/Enemy.h"
+
+#include "combat/EnemyMovementController.h"
+#include "combat/EnemyTargetingController.h"
+#include "combat/HealthComponent.h"
+#include "combat/IBullet.h"
+#include "combat/PuppetController.h"
+#include "combat/WeaponBase.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "platform/TypeRegistry.h"
+#include "platform/animation/Animator.h"
+#include "player/Player.h"
+#include "player/PlayerAnimationController.h"
+#include "player/PlayerAnimationEventsHandler.h"
+#include "presentation/EffectsUtills.h"
+
+#include <algorithm>
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(Enemy);
+
+void Enemy::Reflect(Fields& f) {
+    f("RotationVelocity", RotationVelocity);
+    f("halfFovAngle", halfFovAngle);
+    f("maxDistanceToTrackPlayer", maxDistanceToTrackPlayer);
+    f("maxDistanceToPlayerForAttack", maxDistanceToPlayerForAttack);
+    f("maxDistanceToPlayerForMove", maxDistanceToPlayerForMove);
+    f("modelTransform", modelTransform);
+    f("targetingController", targetingController);
+    f("healthComponent", healthComponent);
+    f("animationController", animationController);
+    f("movementController", movementController);
+    f("animationEventsHandler", animationEventsHandler);
+    f("puppetController", puppetController);
+    f("hitEffect", hitEffect);
+    f("InteractiveEffect", InteractiveEffect);
+    f.RequireRef("healthComponent", healthComponent, "is required: the enemy's health");
+    f.RequireRef("animationController", animationController, "is required: sets the animator's triggers");
+    f.RequireRef("animationEventsHandler", animationEventsHandler, "is required: relays the attack animation's events");
+    f.RequireRef("puppetController", puppetController, "is required: the ragdoll death");
+    f.RequireRef("targetingController", targetingController, "is required: the weapon holder");
+    f.RequireRef("modelTransform", modelTransform, "is required: the turning model, the enemy's eye");
+    f.RequireRef("InteractiveEffect", InteractiveEffect, "is required: the marker switched off on death");
+}
+
+bool Enemy::IsAlive() const {
+    const sb::HealthComponent* h = healthComponent.Get();
+    return h && h->IsAlive();
+}
+
+IDamagedObject& Enemy::DamagedObject() { return *healthComponent; }
+
+// Read afresh every time: the level controller and its player change with the level scene.
+sb::Player* Enemy::CurrentPlayer() {
+    const LevelManager* manager = LevelManager::Instance();
+    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    return controller ? controller->Player() : nullptr;
+}
+
+// The targeting controller mounts its weapon on its own creation, which may come after this
+// one (a child entity, or a later component); asking it to mount now makes the weapon exist
+// here either way.
+void Enemy::OnCreate() {
+    if (EnemyTargetingController* t = targetingController.Get()) t->MountWeapon();
+    InitializeWeapon();
+}
+
+// Binds the mounted weapon to this enemy's attack animation once, so a blade is ready again
+// after every swing.
+void Enemy::InitializeWeapon() {
+    const EnemyTargetingController* t = targetingController.Get();
+    WeaponBase* weapon = t ? t->Gun() : nullptr;
+    PlayerAnimationEventsHandler* events = animationEventsHandler.Get();
+    if (!weapon || !events || initializedWeapon_ == weapon) return;
+    weapon->Initialize(*events);
+    initializedWeapon_ = weapon;
+}
+
+void Enemy::OnActivate() {
+    EffectsUtills::TryDisable(hitEffect.Effect.Get());
+    if (sb::HealthComponent* h = healthComponent.Get()) {
+        subHealth_ = healthComponent;
+        h->OnHitEvent().Subscribe(this, &Enemy::HealthComponentOnHit);
+        h->OnDeathEvent().Subscribe(this, &Enemy::HealthComponentOnDeath);
+    }
+    if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) {
+        subEvents_ = animationEventsHandler;
+        events->OnAttackStartedEvent.Subscribe(this, &Enemy::AnimationEventsOnAttackStarted);
+        events->OnAttackEndedEvent.Subscribe(this, &Enemy::AnimationEventsOnAttackEnded);
+    }
+    if (const PlayerAnimationController* a = animationController.Get())
+        if (Animator* animator = a->animation.Get()) {
+            subAnimator_ = animator;
+            animator->OnStateEntered.Subscribe(this, &Enemy::AnimatorOnStateEntered);
+        }
+}
+
+void Enemy::OnDeactivate() { Unsubscribe(); }
+
+void Enemy::Unsubscribe() {
+    if (sb::HealthComponent* h = subHealth_.Get()) {
+        h->OnHitEvent().Unsubscribe(this, &Enemy::HealthComponentOnHit);
+        h->OnDeathEvent().Unsubscribe(this, &Enemy::HealthComponentOnDeath);
+    }
+    if (PlayerAnimationEventsHandler* events = subEvents_.Get()) {
+        events->OnAttackStartedEvent.Unsubscribe(this, &Enemy::AnimationEventsOnAttackStarted);
+        events->OnAttackEndedEvent.Unsubscribe(this, &Enemy::AnimationEventsOnAttackEnded);
+    }
+    if (Animator* animator = subAnimator_.Get()) animator->OnStateEntered.Unsubscribe(this, &Enemy::AnimatorOnStateEntered);
+    subHealth_ = nullptr;
+    subEvents_ = nullptr;
+    subAnimator_ = nullptr;
+    for (const Ref<IBullet>& b : ownedBullets)
+        if (IBullet* bullet = b.Get()) bullet->OnDestroyed().Unsubscribe(this, &Enemy::BulletOnDestroyed);
+}
+
+void Enemy::Dispose() {
+    // Unsubscribed first, so the bullets' reports of their end do not change the list being walked.
+    Unsubscribe();
+    for (const Ref<IBullet>& b : ownedBullets)
+        if (IBullet* bullet = b.Get()) bullet->Dispose();
+    ownedBullets.clear();
+}
+
+void Enemy::OnUpdate() {
+    sb::Transform* model = modelTransform.Get();
+    const sb::Player* player = CurrentPlayer();
+    // Dead, without a model, or with no player to look for: nothing is seen.
+    canMove = false;
+    if (!model || !player || !IsAlive()) return;
+    // Full 3D: a player above or below is farther away and off the level line of sight.
+    const Vec3 offset = player->GetTransform().Position() - model->Position();
+    const float distance = math::Magnitude(offset);
+    // Every limit is inclusive on the enemy's side, and the cone and the tracking range come
+    // first, so nothing is attacked or walked to that is not seen.
+    if (math::Angle(model->Forward(), offset) > halfFovAngle) return;
+    if (distance > maxDistanceToTrackPlayer) return;
+    if (distance <= maxDistanceToPlayerForAttack) TryAttack();
+    canMove = distance <= maxDistanceToPlayerForMove;
+    TurnTowards(*model, offset);
+}
+
+void Enemy::TryAttack() {
+    EnemyTargetingController* t = targetingController.Get();
+    if (!t) return;
+    InitializeWeapon(); // a weapon mounted after creation is bound before its first attack
+    if (!t->TryShot(shot_)) return;
+    if (PlayerAnimationController* a = animationController.Get()) {
+        a->Attack();
+        if (attackAnimation_ == AttackAnimation::None) attackAnimation_ = AttackAnimation::Requested;
+    }
+    if (shot_) TakeOver(*shot_);
+}
+
+void Enemy::TurnTowards(sb::Transform& model, Vec3 offset) const {
+    // The model pitches too: the look rotation of the full offset, with world up.
+    if (math::VecEquals(offset, Vec3(0))) return;
+    const Quat target = math::LookRotation(offset, math::Up());
+    const float fraction = math::Clamp01(Time::FrameTime() * RotationVelocity);
+    model.SetRotation(math::Slerp(model.Rotation(), target, fraction));
+}
+
+void Enemy::OnPhysicsStep() {
+    if (EnemyMovementController* m = movementController.Get()) m->TryMove(canMove);
+}
+
+void Enemy::TakeOver(const std::vector<IBullet*>& bullets) {
+    for (IBullet* bullet : bullets) {
+        if (!bullet) continue;
+        ownedBullets.emplace_back(bullet);
+        bullet->OnDestroyed().Subscribe(this, &Enemy::BulletOnDestroyed);
+    }
+}
+
+void Enemy::BulletOnDestroyed(IBullet* bullet) {
+    bullet->OnDestroyed().Unsubscribe(this, &Enemy::BulletOnDestroyed);
+    // A bullet no longer in the list changes nothing.
+    auto it = std::find_if(ownedBullets.begin(), ownedBullets.end(), [bullet](const Ref<IBullet>& b) { return b.Get() == bullet; });
+    if (it != ownedBullets.end()) ownedBullets.erase(it);
+}
+
+void Enemy::HealthComponentOnHit(DamageInfo) { EffectsUtills::Spawn(hitEffect); }
+
+void Enemy::HealthComponentOnDeath(DamageInfo info) {
+    const EnemyMovementController* m = movementController.Get();
+    const Vec3 velocity = m ? m->BodyVelocity() : Vec3(0);
+    if (PuppetController* p = puppetController.Get()) p->OnDeath(info, velocity);
+    if (Entity* marker = InteractiveEffect.Get()) marker->SetActive(false);
+    deathEvent_.Raise(this);
+}
+
+void Enemy::AnimationEventsOnAttackEnded() { attackAnimation_ = AttackAnimation::None; }
+
+// The attack's own state is the one entered as the attack trigger is consumed (it may wait for a
+// state that cannot be interrupted); any state entered after it means the attack clip was left,
+// with or without its end event.
+void Enemy::AnimatorOnStateEntered(std::string_view) {
+    if (attackAnimation_ == AttackAnimation::Requested) {
+        const Animator* animator = subAnimator_.Get();
+        if (animator && !animator->IsTriggerSet(PlayerAnimationController::AttackTrigger))
+            attackAnimation_ = AttackAnimation::Playing;
+    } else if (attackAnimation_ == AttackAnimation::Playing) {
+        attackAnimation_ = AttackAnimation::None;
+        if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) events->AttackAnimationEnded();
+    }
+}
+
+void Enemy::AnimationEventsOnAttackStarted() {
+    if (!canMove) return;
+    if (EnemyMovementController* m = movementController.Get()) m->PlayRunAnimation();
+}
+
+} // namespace sb

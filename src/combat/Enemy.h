@@ -1,0 +1,113 @@
+#pragma once
+#include "combat/DamageInfo.h"
+#include "combat/IEnemy.h"
+#include "combat/IWeapon.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Ref.h"
+#include "presentation/EffectSpawnInfo.h"
+
+#include <string_view>
+#include <vector>
+
+namespace sb {
+
+class Animator;
+class Entity;
+class EnemyMovementController;
+class EnemyTargetingController;
+class HealthComponent;
+class IBullet;
+class Player;
+class PlayerAnimationController;
+class PlayerAnimationEventsHandler;
+class PuppetController;
+class WeaponBase;
+
+// An enemy's brain: a perception-and-reaction loop without memory. Every frame it looks for the
+// level's player inside a view cone and the tracking range; while it sees the player it turns its
+// model towards it, attacks when close enough and walks when allowed; otherwise it stands still
+// and stops turning. When its health dies it hands its body to the ragdoll, switches off its
+// marker and announces the death.
+class Enemy final : public Component, public IEnemy {
+public:
+    // Each frame the model covers frame time × RotationVelocity of its remaining turn.
+    float RotationVelocity = 1;
+    float halfFovAngle = 90; // degrees
+    float maxDistanceToTrackPlayer = 100;
+    float maxDistanceToPlayerForAttack = 100;
+    float maxDistanceToPlayerForMove = 100;
+    // The turning model; its position and forward are the enemy's eye.
+    Ref<sb::Transform> modelTransform;
+    Ref<EnemyTargetingController> targetingController;
+    Ref<sb::HealthComponent> healthComponent;
+    Ref<PlayerAnimationController> animationController;
+    Ref<EnemyMovementController> movementController; // optional: without it the enemy never walks
+    Ref<PlayerAnimationEventsHandler> animationEventsHandler;
+    Ref<PuppetController> puppetController;
+    EffectSpawnInfo hitEffect; // played on every hit
+    Ref<Entity> InteractiveEffect; // switched off on death
+
+    void Reflect(Fields& f) override;
+
+    // IEnemy.
+    bool IsAlive() const override;
+    sb::Transform& Transform() const override { return GetTransform(); }
+    Event<IEnemy*>& DeathEvent() override { return deathEvent_; }
+    IDamagedObject& DamagedObject() override;
+    // Drops the subscriptions, then ends every bullet this enemy fired that is still in flight.
+    void Dispose() override;
+
+    // The parts (named Get… because the part types share these names).
+    EnemyTargetingController* GetTargetingController() const { return targetingController.Get(); }
+    sb::HealthComponent* GetHealthComponent() const { return healthComponent.Get(); }
+    PlayerAnimationController* GetAnimationController() const { return animationController.Get(); }
+    EnemyMovementController* GetMovementController() const { return movementController.Get(); }
+    PlayerAnimationEventsHandler* GetAnimationEventsHandler() const { return animationEventsHandler.Get(); }
+
+    // Whether the coming physics steps may walk; written by the frame's decision.
+    bool CanMove() const { return canMove; }
+    // Bullets this enemy fired whose flight has not ended.
+    const std::vector<Ref<IBullet>>& OwnedBullets() const { return ownedBullets; }
+
+protected:
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnUpdate() override;
+    void OnPhysicsStep() override;
+
+private:
+    static sb::Player* CurrentPlayer();
+    void Unsubscribe();
+    void InitializeWeapon();
+    void TryAttack();
+    void TakeOver(const std::vector<IBullet*>& bullets);
+    void TurnTowards(sb::Transform& model, Vec3 offset) const;
+
+    void HealthComponentOnHit(DamageInfo info);
+    void HealthComponentOnDeath(DamageInfo info);
+    void AnimationEventsOnAttackStarted();
+    void AnimationEventsOnAttackEnded();
+    void AnimatorOnStateEntered(std::string_view state);
+    void BulletOnDestroyed(IBullet* bullet);
+
+    std::vector<Ref<IBullet>> ownedBullets;
+    bool canMove = false;
+    Event<IEnemy*> deathEvent_;
+
+    BulletList shot_; // reused for every shot, so a volley does not allocate a list
+    Ref<WeaponBase> initializedWeapon_;
+    // The attack animation this enemy asked for, from the trigger to the clip's end. One
+    // animation layer plays everything, so a run or stop trigger (the attack-start relay sets one)
+    // cuts the attack clip before its end event; an attack animation left early still ends the
+    // attack, or a blade waiting for that end would stay latched for good.
+    enum class AttackAnimation { None, Requested, Playing };
+    AttackAnimation attackAnimation_ = AttackAnimation::None;
+    // What the handlers were subscribed to, so they come off even if a part changed since.
+    Ref<sb::HealthComponent> subHealth_;
+    Ref<PlayerAnimationEventsHandler> subEvents_;
+    Ref<Animator> subAnimator_;
+};
+
+} // namespace sb

@@ -1,0 +1,51 @@
+#include "combat/EnemyTargetingController.h"
+
+#include "combat/IDamagedObject.h"
+#include "combat/WeaponBase.h"
+#include "platform/Assets.h"
+#include "platform/Entity.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(EnemyTargetingController);
+
+void EnemyTargetingController::Reflect(Fields& f) {
+    f("gunTemplate", gunTemplate);
+    f("gunTransform", gunTransform);
+}
+
+void EnemyTargetingController::MountWeapon() {
+    if (mounted_) return;
+    mounted_ = true;
+    const WeaponBase* templ = gunTemplate.Get();
+    if (!templ) return;
+    WeaponBase& weapon = Instantiate(*templ);
+    gun = weapon;
+    Transform& t = weapon.GetTransform();
+    if (Transform* mount = gunTransform.Get()) {
+        t.SetParent(mount);
+        t.SetPosition(mount->Position());
+    }
+    // The facing the enemy had when the weapon was mounted; from then on it turns with the mount.
+    t.SetForward(GetTransform().Forward());
+}
+
+bool EnemyTargetingController::TryShot(BulletList& bullets) {
+    WeaponBase* weapon = gun.Get();
+    if (!Enabled() || !weapon) {
+        bullets.reset();
+        return false;
+    }
+    // The weapon sets `bullets` itself (a gun refills the caller's list, a blade empties it).
+    return weapon->Fire(bullets);
+}
+
+void EnemyTargetingController::TryDamage(Entity& entity) {
+    IDamagedObject* target = entity.GetComponentInParent<IDamagedObject>();
+    if (!target || &target->Owner() == &GetTransform()) return;
+    if (WeaponBase* weapon = gun.Get()) weapon->Damage(*target);
+}
+
+} // namespace sb
