@@ -63,14 +63,15 @@ void Level::Initialize() {
 }
 
 // Checks at once and then once per frame; a body that is already at rest starts the battle
-// inside Initialize.
+// inside Initialize. A body whose drop-in push has not been applied yet is not at rest: it is
+// about to fall, and starting now would hold it at the spawn height for the whole level.
 Routine Level::WaitWhenPlayerIsStopped() {
     for (;;) {
         const Player* p = player.Get();
         const PlayerMovementController* m = p ? p->GetMovementController() : nullptr;
         const RigidBody* body = m ? m->Body() : nullptr;
         if (!body) co_return;
-        if (math::Approximately(body->Speed(), 0)) break;
+        if (math::Approximately(body->Speed(), 0) && !body->HasPendingForce()) break;
         co_await NextFrame{};
     }
     Land();

@@ -10,8 +10,8 @@
 namespace sb::flowtest {
 namespace {
 
-// The game as it is drawn in a window, from the main menu through a won and a lost level and back
-// into play, every button pressed where it is drawn. Frames stay within the draw-call budget.
+// The game as it is drawn in a window, from the main menu through a lost and then a won level and on into
+// the next one, every button pressed where it is drawn. Frames stay within the draw-call budget.
 // Set STILLBLADE_SAVE_PNG to a folder to keep a picture of each step.
 class GpuGameFlow : public GameFlow {
 protected:
@@ -45,7 +45,7 @@ protected:
     int w = 0, h = 0;
 };
 
-TEST_F(GpuGameFlow, FromTheMenuThroughAWonAndALostLevelAndBack) {
+TEST_F(GpuGameFlow, FromTheMenuThroughALostAndAWonLevelIntoTheNext) {
     ASSERT_TRUE(Until([&] { return SceneLoaded("MainMenu"); }, 60));
     Frames(30);
     Picture("flow-1-menu.png");
@@ -55,9 +55,21 @@ TEST_F(GpuGameFlow, FromTheMenuThroughAWonAndALostLevelAndBack) {
     WaitForBattle();
     Picture("flow-3-level1.png");
 
+    ASSERT_TRUE(StandInFrontOfAnEnemy());
+    Frames(20);
+    Picture("flow-4-dead.png");
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    Frames(10);
+    EXPECT_EQ(TextOf("Header"), "Game Over");
+    Picture("flow-5-lost.png");
+
+    Click("Next");
+    WaitForBattle();
+    EXPECT_EQ(CurrentLevel()->GetEntity().Name(), "Level01") << "a lost level is played again";
+    Picture("flow-6-again.png");
     ASSERT_TRUE(KillEveryEnemy()) << "the player was beaten in the first level";
     Frames(40);
-    Picture("flow-4-exit-open.png");
+    Picture("flow-7-exit-open.png");
     Portal* portal = CurrentLevel()->CurrentPortal();
     ASSERT_NE(portal, nullptr);
     for (int tries = 0; tries < 4 && LevelManager::CompletedLevelsCount() == 0; ++tries)
@@ -65,23 +77,12 @@ TEST_F(GpuGameFlow, FromTheMenuThroughAWonAndALostLevelAndBack) {
     ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
     Frames(10);
     EXPECT_EQ(TextOf("Header"), "You win!");
-    Picture("flow-5-won.png");
-
-    Click("Next");
-    WaitForBattle();
-    Picture("flow-6-level2.png");
-    ASSERT_TRUE(Until([&] { return !ThePlayer().GetHealthComponent()->IsAlive(); }, 60 * 120));
-    Frames(20);
-    Picture("flow-7-dead.png");
-    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
-    Frames(10);
-    EXPECT_EQ(TextOf("Header"), "Game Over");
-    Picture("flow-8-lost.png");
+    Picture("flow-8-won.png");
 
     Click("Next");
     WaitForBattle();
     EXPECT_EQ(CurrentLevel()->GetEntity().Name(), "Level02");
-    Picture("flow-9-again.png");
+    Picture("flow-9-level2.png");
 }
 
 } // namespace

@@ -177,7 +177,15 @@ protected:
                     if (dist < best) best = dist, nearest = e.Get();
                 }
             if (!nearest) return true;
-            DashTowards(nearest->Transform().Position());
+            const Vec3 target = nearest->Transform().Position();
+            if (best > 8.0f) {
+                // Out of one dash's reach: close in first, off the line the enemy fires along.
+                const Vec3 in = glm::normalize(Vec3(p.x - target.x, 0, p.z - target.z));
+                const Vec3 side(-in.z, 0, in.x);
+                DashTowards(target + 4.5f * glm::normalize(in + 0.8f * side), 0);
+            } else {
+                DashTowards(target);
+            }
         }
         return Controller()->AliveEnemiesCount() == 0;
     }
@@ -197,6 +205,22 @@ protected:
         c.objects = PhysicsWorld::Get().CollisionObjectCount();
         c.slots = ObjectSlots::LiveCount();
         return c;
+    }
+
+    // Walks into the sight of the enemy that faces the player most squarely and stands there
+    // until it has shot the player down.
+    bool StandInFrontOfAnEnemy(int maxFrames = 60 * 120) {
+        const Vec3 p = ThePlayer().GetTransform().Position();
+        const IEnemy* watcher = nullptr;
+        float best = -2;
+        for (const auto& e : CurrentLevel()->Enemies()) {
+            if (!e || !e->IsAlive()) continue;
+            const float facing = glm::dot(e->Transform().Forward(), glm::normalize(p - e->Transform().Position()));
+            if (facing > best) best = facing, watcher = e.Get();
+        }
+        if (!watcher) return false;
+        DashTowards(watcher->Transform().Position() + 6.0f * watcher->Transform().Forward(), 0);
+        return Until([&] { return !ThePlayer().GetHealthComponent()->IsAlive(); }, maxFrames);
     }
 
     std::filesystem::path saveDir;

@@ -112,18 +112,16 @@ TEST_F(GameFlow, TheResultScreenWaitsItsDelayOfGameTime) {
 }
 
 TEST_F(GameFlow, DyingShowsGameOverKeepsTheCountAndNextReplaysTheLevel) {
-    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, 1);
+    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, 3); // once round the list
     StartFromMenu();
-    EXPECT_EQ(LevelName(CurrentLevel()), "Level02");
-    // Standing still in a level of gunners is fatal sooner or later.
-    ASSERT_TRUE(Until([&] { return !ThePlayer().GetHealthComponent()->IsAlive(); }, 60 * 120))
-        << "the enemies never hit a player standing still";
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
+    ASSERT_TRUE(StandInFrontOfAnEnemy()) << "the enemies never hit a player standing in front of them";
     ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
     EXPECT_EQ(TextOf("Header"), "Game Over");
-    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 1);
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 3);
     Click("Next");
     WaitForBattle();
-    EXPECT_EQ(LevelName(CurrentLevel()), "Level02");
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
     EXPECT_TRUE(ThePlayer().GetHealthComponent()->IsAlive()) << "a fresh player in a fresh level scene";
 }
 

@@ -638,9 +638,58 @@ void PhysicsWorld::SyncAfterStep() {
     }
 }
 
+namespace {
+// Motion per step above which a continuous body is swept, and the sphere swept at its origin.
+constexpr float SweepMotion = 0.5f;
+constexpr float SweepRadius = 0.05f;
+
+// The first solid, colliding object along a sweep, other than the body itself.
+struct SweepHit final : btCollisionWorld::ClosestConvexResultCallback {
+    const btCollisionObject* self;
+    SweepHit(const btCollisionObject* me, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), self(me) {
+        m_collisionFilterGroup = me->getBroadphaseHandle()->m_collisionFilterGroup;
+        m_collisionFilterMask = me->getBroadphaseHandle()->m_collisionFilterMask;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != self && other->hasContactResponse() && ClosestConvexResultCallback::needsCollision(proxy);
+    }
+};
+} // namespace
+
+// Bullet's own continuous collision works on convex shapes only, and a body's shape here is a
+// compound of its colliders; this does the same clamp for the bodies that ask for it.
+void PhysicsWorld::ClampFastMotion() {
+    static const btSphereShape sphere(SweepRadius);
+    for (RigidBody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        if (!b->continuousCollision || b->isKinematic || !rb || !rb->isActive()) continue;
+        const btVector3 from = ToBt(b->sweepFrom_);
+        btTransform to = rb->getWorldTransform();
+        const btVector3 motion = to.getOrigin() - from;
+        if (motion.length2() <= SweepMotion * SweepMotion) continue;
+        SweepHit hit(rb, from, to.getOrigin());
+        btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to.getOrigin());
+        world_->convexSweepTest(&sphere, start, end, hit);
+        if (!hit.hasHit() || hit.m_closestHitFraction >= 1) continue;
+        const btVector3 normal = hit.m_hitNormalWorld;
+        to.setOrigin(from + motion * hit.m_closestHitFraction + normal * SweepRadius * 0.5f);
+        rb->setWorldTransform(to);
+        rb->setInterpolationWorldTransform(to);
+        // What carried it into the surface is spent there, as a contact would have stopped it.
+        btVector3 v = rb->getLinearVelocity();
+        const btScalar into = v.dot(normal);
+        if (into < 0) rb->setLinearVelocity(v - normal * into);
+    }
+}
+
 void PhysicsWorld::PhysicsStep(float step) {
     SyncBeforeStep(step);
+    for (RigidBody* b : bodies_)
+        if (b->continuousCollision && b->body_) b->sweepFrom_ = FromBt(b->body_->getWorldTransform().getOrigin());
     world_->stepSimulation(step, 0, step);
+    ClampFastMotion();
     SyncAfterStep();
     GatherContacts();
     DeliverContacts();

@@ -102,6 +102,7 @@ private:
     void DropJoint(Joint& j);
     void SyncBeforeStep(float step);
     void SyncAfterStep();
+    void ClampFastMotion();
     void GatherContacts();
     void DeliverContacts();
     void Deliver(Collider& self, Collider& other, const Enter& e, bool selfIsA);

@@ -20,6 +20,7 @@ void RigidBody::Reflect(Fields& f) {
     f("angularDrag", angularDrag);
     f("useGravity", useGravity);
     f("isKinematic", isKinematic);
+    f("continuousCollision", continuousCollision);
     f("constraints", constraints);
     f.Require(mass > 0, "mass", "must be positive");
     f.Require(drag >= 0, "drag", "must not be negative");
@@ -120,6 +121,8 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
     body_->setAngularVelocity(ToBt(w) * AngularFactor(constraints));
     body_->activate(true);
 }
+
+bool RigidBody::HasPendingForce() const { return body_ && !body_->getTotalForce().fuzzyZero(); }
 
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic) return;

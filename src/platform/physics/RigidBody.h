@@ -40,6 +40,8 @@ public:
     Vec3 AngularVelocity() const; // radians per second
     void SetAngularVelocity(Vec3 w);
     float Speed() const { return math::Magnitude(Velocity()); }
+    // A force or acceleration added since the last physics step, still to be applied by it.
+    bool HasPendingForce() const;
 
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
@@ -69,6 +71,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    Vec3 sweepFrom_{0}; // where a continuous body stood before the step
     friend class Collider;
 
     void ApplyMotionSettings();
@@ -79,6 +82,10 @@ private:
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
+    // Sweeps a small sphere at the body's origin along each fast step, so a fast body stops at
+    // what it would otherwise pass through in one step (a drop at 100 m/s moves 2 m per step).
+    // Meant for characters, whose origin is at their feet.
+    bool continuousCollision = false;
     RigidbodyConstraints constraints;
 
     std::unique_ptr<btRigidBody> body_;       // while active
