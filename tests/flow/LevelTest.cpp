@@ -99,6 +99,22 @@ TEST_F(Levels, APlayerAlreadyAtRestStartsTheBattleInsideCreateLevel) {
     EXPECT_EQ(controller->AliveEnemiesCount(), 2);
 }
 
+// A dynamic player at rest when its level is built has the drop-in push still to come: the battle
+// waits for it to land instead of holding it at the spawn height.
+TEST_F(Levels, APlayerAtRestWithItsPushToComeStartsTheBattleOnceLanded) {
+    Entity& floor = engine.CreateEntity("Floor");
+    floor.SetActive(false);
+    floor.GetTransform().SetPosition({0, -3, 0}); // top at -1: the centred capsule rests at 0
+    floor.AddComponent<BoxCollider>().size = {40, 4, 40};
+    floor.SetActive(true);
+    body->SetKinematic(false);
+    controller->CreateLevel(0);
+    EXPECT_EQ(std::count(log.keys.begin(), log.keys.end(), EventKeys::GameLevelStarted), 0);
+    for (int f = 0; f < 300 && log.keys.empty(); ++f) engine.Step(1.0 / 60);
+    EXPECT_EQ(std::count(log.keys.begin(), log.keys.end(), EventKeys::GameLevelStarted), 1);
+    EXPECT_NEAR(player->GetTransform().Position().y, 0, 0.05) << "standing on the floor, not at the spawn height";
+}
+
 TEST_F(Levels, TheLastKillIsAnnouncedThenTheNearestExitOpensAndWinsOnce) {
     controller->CreateLevel(0);
     int wins = 0;

@@ -31,6 +31,8 @@ public:
     bool UseGravity() const { return useGravity; }
     void SetUseGravity(bool on);
     bool IsKinematic() const { return isKinematic; }
+    bool ContinuousCollision() const { return continuousCollision; }
+    void SetContinuousCollision(bool on) { continuousCollision = on; }
     void SetKinematic(bool kinematic);
     const RigidbodyConstraints& Constraints() const { return constraints; }
     void SetConstraints(const RigidbodyConstraints& c);

@@ -129,6 +129,31 @@ TEST_F(Physics, FreezingAMovingBodyHoldsItOnThatAxis) {
     EXPECT_NEAR(rb.Velocity().y, 0, 1e-5);
 }
 
+// A character pushed down at 100 m/s moves 2 m in one step: with continuous collision it stops on
+// a 1 m floor; without, it goes through.
+TEST_F(Physics, AContinuousBodyPushedHardStopsOnTheFloorInsteadOfPassingIt) {
+    for (bool continuous : {true, false}) {
+        Entity& floor = Make("Floor", {0, -0.5f, 0});
+        Box(floor, {10, 1, 10});
+        floor.SetActive(true);
+        Entity& e = Make("Body", {0, 0.05f, 0}); // just above it
+        auto& rb = Body(e, 70, true);
+        rb.SetContinuousCollision(continuous);
+        auto& capsule = e.AddComponent<CapsuleCollider>();
+        capsule.radius = 0.35f;
+        capsule.height = 1.7f;
+        capsule.SetCenter({0, 0.85f, 0});
+        e.SetActive(true);
+        rb.AddForce({0, -5000, 0}, ForceMode::Acceleration);
+        Run(50);
+        if (continuous) EXPECT_NEAR(e.GetTransform().Position().y, 0, 0.05);
+        else EXPECT_LT(e.GetTransform().Position().y, -5) << "the floor was expected to be passed";
+        engine.Destroy(e);
+        engine.Destroy(floor);
+        Run(1);
+    }
+}
+
 TEST_F(Physics, BallDroppedOnTheFloorFiresOneCollisionEnterOnEachSide) {
     Entity& floor = Make("Floor", {0, -0.5f, 0});
     Box(floor, {20, 1, 20});
