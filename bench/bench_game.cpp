@@ -1,11 +1,14 @@
 // One frame of each built-in level in battle, the whole game loaded as it runs (persistent scene,
-// level scene, HUD), headless. The player aims all the time, so time runs slowed and the enemies
-// look, turn, walk and fire as they would at a person thinking; the player's health is raised so
-// the battle never ends under the measurement. Once warm a frame must not touch the heap: bullets
+// level scene, HUD), headless. Every enemy is turned to the player when the battle starts and the
+// player aims all the time, so time runs slowed while the enemies turn, walk, strike and fire at
+// a person thinking; everyone's health is raised so the battle never ends under the measurement
+// (bombs still go off, during the warm-up). Once warm a frame must not touch the heap: bullets
 // come from the pool and effects play in place.
 #include "AllocationCounter.h"
 
+#include "combat/Enemy.h"
 #include "combat/HealthComponent.h"
+#include "flow/ILevel.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/SaveKeys.h"
@@ -18,7 +21,9 @@
 #include "platform/Services.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "player/Player.h"
+#include "player/PlayerMovementController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +57,22 @@ struct Battle : IEventHandler {
         EventsManager::Instance().Send(EventKeys::StartGame);
         for (int i = 0; i < 600 && !started; ++i) Frames(1);
         EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this);
-        if (Player* p = Controller() ? Controller()->Player() : nullptr) p->GetHealthComponent()->SetHealth(1 << 30);
+        Player* p = Controller() ? Controller()->Player() : nullptr;
+        if (!p) return;
+        p->GetHealthComponent()->SetHealth(1 << 30);
+        // The player in the middle of the enemies and every enemy turned to it: the whole level
+        // fights from the first frame.
+        Vec3 middle(0);
+        const auto& enemies = Controller()->CurrentLevel()->Enemies();
+        for (const auto& e : enemies) middle += e->Transform().Position() / static_cast<float>(enemies.size());
+        p->GetMovementController()->Body()->SetPosition(Vec3(middle.x, p->GetTransform().Position().y, middle.z - 2));
+        Frames(2);
+        for (const auto& e : enemies)
+            if (auto* enemy = dynamic_cast<Enemy*>(e.Get()); enemy && enemy->modelTransform) {
+                enemy->modelTransform->LookAt(p->GetTransform().Position() + Vec3(0, 1, 0));
+                // They hit one another too; the fight must last the whole measurement.
+                if (HealthComponent* h = enemy->GetHealthComponent()) h->SetHealth(1 << 30);
+            }
     }
     ~Battle() override {
         engine.reset();
@@ -82,8 +102,9 @@ void BM_BattleFrame(benchmark::State& state) {
     };
     Pointer::Press(ScreenMiddle);
     battle.Frames(1);
-    // Warm-up: the first volleys fill the bullet pool, the first hits size the effect lists.
-    for (int i = 0; i < 600; ++i) {
+    // Warm-up, 20 s of game time: bullets fly for up to two seconds, so the pools fill over the
+    // first volleys; the first hits and blasts size the effect lists.
+    for (int i = 0; i < 12000; ++i) {
         moveFinger();
         battle.Frames(1);
     }

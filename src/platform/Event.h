@@ -13,8 +13,11 @@ namespace sb {
 //
 // Raising iterates a snapshot, so handlers may subscribe and unsubscribe (themselves or others)
 // during a raise without disturbing it. The snapshot is copy-on-write: a raise only shares the
-// current list (no allocation); a change made while a raise holds the list copies it first.
-// That keeps steady-state raises allocation-free, which matters because some events fire per frame.
+// current list (no allocation); a change made while a raise holds the list copies it first, into
+// the list an earlier copy left behind, so that copy reuses its storage. Member subscriptions
+// keep the object and method themselves rather than a std::function (too big for its inline
+// buffer). Together that keeps raises, and the subscribe / unsubscribe rounds an enemy makes with
+// every bullet it fires, allocation-free once warm.
 template <class... Args>
 class Event {
 public:
@@ -27,7 +30,9 @@ public:
 
     template <class T>
     Token Subscribe(T* object, void (T::*method)(Args...)) {
-        return Add(object, KeyOf(method), [object, method](Args... args) { (object->*method)(args...); });
+        Token token = ++nextToken_;
+        Writable().push_back(Entry{token, object, KeyOf(method), &CallMember<T>, {}});
+        return token;
     }
 
     // Removes the first subscription of (object, method); nothing happens when there is none.
@@ -43,21 +48,47 @@ public:
     void Raise(Args... args) const {
         if (!list_) return;
         std::shared_ptr<const List> snapshot = list_;
-        for (const Entry& e : *snapshot) e.call(args...);
+        for (const Entry& e : *snapshot) {
+            if (e.member) e.member(e, args...);
+            else e.call(args...);
+        }
     }
     void operator()(Args... args) const { Raise(args...); }
 
     size_t Count() const { return list_ ? list_->size() : 0; }
-    void Clear() { list_.reset(); }
+    // Drops every subscription but keeps the storage, so a pooled object's event that is
+    // cleared between uses subscribes again without allocating.
+    void Clear() {
+        if (!list_) return;
+        if (list_.use_count() == 1) {
+            list_->clear();
+            return;
+        }
+        // A raise still walks the list: leave it to that raise and go on with the spare.
+        std::shared_ptr<List> fresh = TakeSpare();
+        fresh->clear();
+        spare_ = std::move(list_);
+        list_ = std::move(fresh);
+    }
 
 private:
     using MethodKey = std::array<unsigned char, 16>;
+    struct Entry;
+    using MemberCall = void (*)(const Entry&, Args...);
     struct Entry {
         Token token;
         const void* object;
         MethodKey method;
+        MemberCall member; // set for member subscriptions, which leave `call` empty
         std::function<void(Args...)> call;
     };
+
+    template <class T>
+    static void CallMember(const Entry& e, Args... args) {
+        void (T::*method)(Args...);
+        std::memcpy(&method, e.method.data(), sizeof(method));
+        (static_cast<T*>(const_cast<void*>(e.object))->*method)(args...);
+    }
     using List = std::vector<Entry>;
 
     template <class M>
@@ -68,15 +99,37 @@ private:
         return key;
     }
 
+    // The spare is free to take once no raise still holds it.
+    std::shared_ptr<List> TakeSpare() {
+        if (spare_ && spare_.use_count() == 1) return std::move(spare_);
+        spare_.reset();
+        return std::make_shared<List>();
+    }
+
     List& Writable() {
-        if (!list_) list_ = std::make_shared<List>();
-        else if (list_.use_count() > 1) list_ = std::make_shared<List>(*list_);
+        if (!list_ && !spare_) {
+            // Both lists at once, with room for a couple of entries: the first handler that
+            // unsubscribes during a raise (a bullet's owner, as the bullet ends) then copies into
+            // storage that is already there.
+            list_ = std::make_shared<List>();
+            list_->reserve(2);
+            spare_ = std::make_shared<List>();
+            spare_->reserve(2);
+        } else if (!list_) {
+            list_ = TakeSpare();
+            list_->clear();
+        } else if (list_.use_count() > 1) {
+            std::shared_ptr<List> copy = TakeSpare();
+            *copy = *list_;
+            spare_ = std::move(list_);
+            list_ = std::move(copy);
+        }
         return *list_;
     }
 
     Token Add(const void* object, MethodKey method, std::function<void(Args...)> call) {
         Token token = ++nextToken_;
-        Writable().push_back(Entry{token, object, method, std::move(call)});
+        Writable().push_back(Entry{token, object, method, nullptr, std::move(call)});
         return token;
     }
 
@@ -93,6 +146,7 @@ private:
     }
 
     std::shared_ptr<List> list_;
+    std::shared_ptr<List> spare_; // the list the last copy replaced; a raise may still hold it
     Token nextToken_ = 0;
 };
 

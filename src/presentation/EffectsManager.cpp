@@ -34,25 +34,57 @@ std::function<Transform*()>& EffectsManager::Locator() {
 
 void EffectsManager::SetEffectsRootLocator(std::function<Transform*()> locator) { Locator() = std::move(locator); }
 
+SpawnedEffectHandle EffectsManager::TakeHandle() {
+    // Only the pool holds it: nobody can see the record change.
+    for (const SpawnedEffectHandle& h : handles_)
+        if (h.use_count() == 1) {
+            h->CancelDestroy();
+            h->Effect = nullptr;
+            h->despawned = false;
+            h->copiedFrom = nullptr;
+            ++h->play;
+            return h;
+        }
+    handles_.push_back(std::make_shared<SpawnedEffect>());
+    return handles_.back();
+}
+
+ParticleSystem* EffectsManager::TakeCopy(ParticleSystem& source) {
+    std::erase_if(copies_, [](const PooledCopy& c) { return !c.copy; }); // went with their level
+    for (size_t i = 0; i < copies_.size(); ++i) {
+        if (copies_[i].source != &source) continue;
+        ParticleSystem* copy = copies_[i].copy.Get();
+        copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(i));
+        const Transform& t = source.GetTransform();
+        copy->GetTransform().SetParent(nullptr, false);
+        copy->GetTransform().SetPositionAndRotation(t.Position(), t.Rotation());
+        return copy;
+    }
+    const Transform& t = source.GetTransform();
+    Entity& made = Instantiate(source.GetEntity(), t.Position(), t.Rotation());
+    ++copiesMade_;
+    return made.GetComponent<ParticleSystem>();
+}
+
 SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {
     ParticleSystem* source = info.Effect.Get();
     if (!source) {
         Log::Warning("Can't find effect");
         return nullptr;
     }
-    ParticleSystem* played = source;
-    if (info.ShouldCopy) {
-        const Transform& t = source->GetTransform();
-        Entity& copy = Instantiate(source->GetEntity(), t.Position(), t.Rotation());
-        played = copy.GetComponent<ParticleSystem>();
-    }
-    auto result = std::make_shared<SpawnedEffect>();
+    ParticleSystem* played = info.ShouldCopy ? TakeCopy(*source) : source;
+    if (!played) return nullptr;
+    SpawnedEffectHandle result = TakeHandle();
     result->Effect = Ref<ParticleSystem>(played);
+    if (info.ShouldCopy) result->copiedFrom = source;
     ResetIfExecute(info);
     if (info.ShouldAutoDestroy) {
-        std::weak_ptr<SpawnedEffect> weak = result;
-        auto callback = [this, weak] {
-            if (auto handle = weak.lock()) DespawnEffect(handle);
+        // Small enough for std::function to keep inline: no allocation per play.
+        SpawnedEffect* record = result.get();
+        const uint32_t play = record->play;
+        auto callback = [record, play] {
+            if (record->play != play) return;
+            if (EffectsManager* manager = EffectsManager::Instance()) manager->Despawn(*record);
         };
         if (DelayManager* delays = DelayManager::Instance()) {
             if (info.IsUnscaled) result->UnscaledTimer = delays->ExecuteInTimeUnscaled(info.LifeTime, callback);
@@ -84,12 +116,25 @@ void EffectsManager::ResetIfExecute(const EffectSpawnInfo& info) {
 }
 
 void EffectsManager::DespawnEffect(const SpawnedEffectHandle& effect) {
-    if (!effect) return;
-    ParticleSystem* ps = effect->Effect.Get();
-    if (!ps) return;
-    effect->CancelDestroy();
-    effect->despawned = true;
+    if (effect) Despawn(*effect);
+}
+
+void EffectsManager::Despawn(SpawnedEffect& effect) {
+    ParticleSystem* ps = effect.Effect.Get();
+    if (!ps || effect.despawned) return;
+    effect.CancelDestroy();
+    effect.despawned = true;
     ps->GetEntity().SetActive(false);
+    // A switched-off copy waits for the next play of its source.
+    if (effect.copiedFrom) copies_.push_back(PooledCopy{effect.copiedFrom, Ref<ParticleSystem>(ps)});
+}
+
+void EffectsManager::OnDestroy() {
+    // Switch-offs still scheduled must not reach records that go with this manager.
+    for (const SpawnedEffectHandle& h : handles_) {
+        h->CancelDestroy();
+        ++h->play;
+    }
 }
 
 const EffectInfo* EffectsManager::GetEffectByType(std::string_view effectName) const {

@@ -30,11 +30,29 @@ public:
     // without one (or without a level) copies stay at the top of the active scene.
     static void SetEffectsRootLocator(std::function<Transform*()> locator);
 
+    // Copies made so far and handles kept for reuse (a busy battle plays an effect every few
+    // frames; neither a handle nor a copy is made anew once the pools cover the peak).
+    size_t CopiesMade() const { return copiesMade_; }
+
+protected:
+    void OnDestroy() override;
+
 private:
+    struct PooledCopy {
+        const ParticleSystem* source;
+        Ref<ParticleSystem> copy;
+    };
+
     void ResetIfExecute(const EffectSpawnInfo& info);
     static std::function<Transform*()>& Locator();
+    SpawnedEffectHandle TakeHandle();
+    ParticleSystem* TakeCopy(ParticleSystem& source);
+    void Despawn(SpawnedEffect& effect);
 
     std::vector<SpawnedEffectHandle> playingEffects;
+    std::vector<SpawnedEffectHandle> handles_;
+    std::vector<PooledCopy> copies_;
+    size_t copiesMade_ = 0;
 };
 
 } // namespace sb

@@ -156,8 +156,8 @@ TEST_F(WeaponsTest, GunFiresAVolleyAtOnceThenCoolsDownInGameTime) {
 }
 
 TEST_F(WeaponsTest, BulletsHurtOnDamagedLayersAndStopOnDestroyingLayers) {
-    // The plain bullet hurts living bodies ("Character") and stops on "Obstacle" and
-    // "DamageObstacle"; bones and strike zones ("Ragdoll") it passes through.
+    // The plain bullet hurts living bodies ("Character") and stops on the ground ("Default"),
+    // "Obstacle" and "DamageObstacle"; bones and strike zones ("Ragdoll") it passes through.
     const struct {
         const char* layer;
         bool withHealth;
@@ -171,7 +171,8 @@ TEST_F(WeaponsTest, BulletsHurtOnDamagedLayersAndStopOnDestroyingLayers) {
         {"Character", true, true, true, true},     // both lists: counts as damaged
         {"Obstacle", true, false, false, true},
         {"DamageObstacle", true, false, false, true},
-        {"Default", true, false, false, false},
+        {"Default", true, false, false, true}, // the ground: a shot aimed low ends there
+        {"IgnoreRays", true, false, false, false},
     };
     int x = 0;
     for (const auto& c : cases) {
