@@ -228,21 +228,20 @@ TEST(ColliderReuse, ReactivatedBodyStartsFromItsEntityAndKeepsSimulating) {
 }
 
 // Once warm, putting a bullet away and firing it again, and the steps around that, take nothing
-// from the heap: neither ours nor Bullet's. The same for a body (a pooled bomb or effect). A body
-// meeting something new is the exception on Bullet's side: its compound shape's collision
-// algorithm allocates for every new pair (docs/performance.md), so there only our heap is checked.
+// from the heap: neither ours nor Bullet's. The same for a body (a pooled bomb or effect), also
+// when it meets something new: the blocks Bullet takes for every new pair of a compound shape come
+// back from its recycled slabs.
 TEST(ColliderReuse, WarmDeactivateReactivateCyclesAllocateNothing) {
     struct Case {
         const char* name;
         Entity& (*make)(Arena&);
         float y;           // 0: returns onto a trigger and a wall in turn; 20: into empty space
-        bool bulletHeap;   // Bullet's heap checked too
     };
     const Case cases[] = {
-        {"trigger bullet meeting a trigger and a wall", [](Arena& a) -> Entity& { return a.TriggerBall("Pooled", {0, 0, 0}); }, 0, true},
-        {"dynamic body in empty space", [](Arena& a) -> Entity& { return a.Body("Pooled", {0, 20, 0}); }, 20, true},
-        {"kinematic body in empty space", [](Arena& a) -> Entity& { return a.Body("Pooled", {0, 20, 0}, true); }, 20, true},
-        {"dynamic body meeting a trigger and a wall", [](Arena& a) -> Entity& { return a.Body("Pooled", {0, 0, 0}); }, 0, false},
+        {"trigger bullet meeting a trigger and a wall", [](Arena& a) -> Entity& { return a.TriggerBall("Pooled", {0, 0, 0}); }, 0},
+        {"dynamic body in empty space", [](Arena& a) -> Entity& { return a.Body("Pooled", {0, 20, 0}); }, 20},
+        {"kinematic body in empty space", [](Arena& a) -> Entity& { return a.Body("Pooled", {0, 20, 0}, true); }, 20},
+        {"dynamic body meeting a trigger and a wall", [](Arena& a) -> Entity& { return a.Body("Pooled", {0, 0, 0}); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,7 +262,7 @@ TEST(ColliderReuse, WarmDeactivateReactivateCyclesAllocateNothing) {
         const uint64_t bullet = PhysicsWorld::BulletAllocationCount();
         for (int i = 0; i < 20; ++i) cycle(i);
         EXPECT_EQ(test::AllocationCount() - heap, 0u);
-        if (c.bulletHeap) EXPECT_EQ(PhysicsWorld::BulletAllocationCount() - bullet, 0u);
+        EXPECT_EQ(PhysicsWorld::BulletAllocationCount() - bullet, 0u);
         const int entered = Arena::Enters(pooled, left) + Arena::Enters(pooled, right) - before;
         EXPECT_EQ(entered, c.y == 0 ? 20 : 0) << "every return onto something is an enter";
     }

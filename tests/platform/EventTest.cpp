@@ -1,5 +1,7 @@
 #include "platform/Event.h"
 
+#include "core/AllocationCounting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,36 @@ TEST(Events, ARaiseUsesASnapshotOfTheSubscribers) {
     e.Unsubscribe(late);
     e.Raise();
     EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+}
+
+// What a pooled bullet's owner does every volley: subscribe to the bullet's end, hear it, leave
+// inside that raise, and the bullet clears its listeners for the next flight. After the first
+// round none of it touches the heap, and the member subscription is called like any other.
+TEST(Events, ASubscribeRaiseLeaveClearRoundAllocatesNothingOnceWarm) {
+    struct Owner {
+        Event<int>* event;
+        int heard = 0;
+        void OnEnd(int v) {
+            heard += v;
+            event->Unsubscribe(this, &Owner::OnEnd);
+        }
+    };
+    Event<int> end;
+    Owner a{&end}, b{&end};
+    auto round = [&] {
+        end.Subscribe(&a, &Owner::OnEnd);
+        end.Subscribe(&b, &Owner::OnEnd);
+        end.Raise(1);
+        end.Clear();
+    };
+    round();
+    const uint64_t before = test::AllocationCount();
+    for (int i = 0; i < 10; ++i) round();
+    EXPECT_EQ(test::AllocationCount() - before, 0u);
+    EXPECT_EQ(a.heard, 11);
+    EXPECT_EQ(b.heard, 11) << "b, left by nobody else, hears every round";
+    end.Raise(5);
+    EXPECT_EQ(a.heard, 11) << "cleared: nobody hears a raise after the round";
 }
 
 TEST(Events, UnknownUnsubscriptionsAreHarmless) {

@@ -161,6 +161,39 @@ TEST_F(EffectsTest, CopiesAreIndependentAndKeepTheirPlacementUnderTheEffectsRoot
     }
 }
 
+// A blast copied every few seconds in a battle: a copy that has been switched off serves the next
+// play of its source, and one that went with its level is never handed out again.
+TEST_F(EffectsTest, SwitchedOffCopiesServeTheNextPlayUntilTheirLevelGoes) {
+    ParticleSystem& templ = MakeSystem("Blast");
+    auto level = [&]() -> Entity& {
+        Entity& root = engine.CreateEntity("EffectsRoot");
+        EffectsManager::SetEffectsRootLocator([&root] { return &root.GetTransform(); });
+        return root;
+    };
+    Entity* root = &level();
+    const EffectSpawnInfo info{Ref<ParticleSystem>(&templ), true, true, 1, false};
+    const size_t before = manager.CopiesMade();
+    SpawnedEffectHandle first = EffectsUtills::Spawn(info);
+    ParticleSystem* copy = first->Effect.Get();
+    Seconds(1.2);
+    EXPECT_FALSE(IsOn(first));
+    SpawnedEffectHandle second = EffectsUtills::Spawn(info);
+    EXPECT_EQ(second->Effect.Get(), copy) << "the switched-off copy plays again";
+    EXPECT_TRUE(IsOn(second));
+    EffectsUtills::Despawn(first); // an old handle of the same copy changes nothing now
+    EXPECT_TRUE(IsOn(second));
+    EXPECT_EQ(manager.CopiesMade() - before, 1u);
+    Seconds(1.2);
+
+    engine.Destroy(*root); // the level goes, with its copies
+    engine.Step(Tick);
+    root = &level();
+    SpawnedEffectHandle third = EffectsUtills::Spawn(info);
+    ASSERT_NE(third->Effect.Get(), nullptr);
+    EXPECT_EQ(manager.CopiesMade() - before, 2u);
+    EXPECT_EQ(third->Effect->GetTransform().Parent(), &root->GetTransform());
+}
+
 TEST_F(EffectsTest, DespawnSwitchesOffAtOnceAndTheTimerNeverFires) {
     for (bool isUnscaled : {false, true}) {
         SCOPED_TRACE(isUnscaled ? "real time" : "game time");
