@@ -216,10 +216,11 @@ void RunSteps(benchmark::State& state, GameArena& arena, bool dead) {
     }
     const uint64_t allocated = allocations.Allocations();
     state.counters["allocs_per_step"] = static_cast<double>(allocated) / static_cast<double>(steps);
-    // Reported, not checked: new pairs with a body's compound shape allocate inside Bullet.
-    state.counters["bullet_allocs_per_step"] =
-        static_cast<double>(PhysicsWorld::BulletAllocationCount() - bulletStart) / static_cast<double>(steps);
+    // Bullet's side too: the blocks of new pairs come back from its recycled slabs.
+    const uint64_t bulletAllocated = PhysicsWorld::BulletAllocationCount() - bulletStart;
+    state.counters["bullet_allocs_per_step"] = static_cast<double>(bulletAllocated) / static_cast<double>(steps);
     if (allocated != 0) state.SkipWithError("a warm physics step allocated on the heap");
+    else if (bulletAllocated != 0) state.SkipWithError("a warm physics step allocated on Bullet's heap");
 }
 
 void BM_GameArenaStepAlive(benchmark::State& state) {
