@@ -8,6 +8,7 @@
 #include "flow/ILevel.h"
 #include "flow/Level.h"
 #include "flow/LevelController.h"
+#include "flow/LevelDatas.h"
 #include "flow/LevelManager.h"
 #include "combat/HealthComponent.h"
 #include "combat/IEnemy.h"
@@ -128,6 +129,10 @@ protected:
     Level* CurrentLevel() const {
         LevelController* c = Controller();
         return c ? dynamic_cast<Level*>(c->CurrentLevel()) : nullptr;
+    }
+    // The built-in list's length.
+    int LevelCount() const {
+        return static_cast<int>(engine.GetAssets().Data<LevelDatas>("data/LevelDatas").AvailableLevels().size());
     }
     Player& ThePlayer() const { return *Controller()->Player(); }
     bool PlayerMoving() const { return ThePlayer().GetMovementController()->IsMoving(); }

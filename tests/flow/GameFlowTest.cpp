@@ -112,13 +112,13 @@ TEST_F(GameFlow, TheResultScreenWaitsItsDelayOfGameTime) {
 }
 
 TEST_F(GameFlow, DyingShowsGameOverKeepsTheCountAndNextReplaysTheLevel) {
-    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, 3); // once round the list
+    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, LevelCount()); // once round the list
     StartFromMenu();
     EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
     ASSERT_TRUE(StandInFrontOfAnEnemy()) << "the enemies never hit a player standing in front of them";
     ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
     EXPECT_EQ(TextOf("Header"), "Game Over");
-    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 3);
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), LevelCount());
     Click("Next");
     WaitForBattle();
     EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
@@ -142,11 +142,12 @@ TEST_F(GameFlow, TheRestartButtonReloadsTheLevelWithoutAResult) {
 }
 
 TEST_F(GameFlow, AfterTheLastLevelTheFirstComesAgain) {
-    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, 2);
+    const int last = LevelCount() - 1;
+    saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, last);
     StartFromMenu();
-    EXPECT_EQ(LevelName(CurrentLevel()), "Level03");
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level0" + std::to_string(last + 1));
     Controller()->OnWinTheGame.Raise(); // as if the exit had been entered
-    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 3);
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), last + 1);
     ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
     Click("Next");
     WaitForBattle();
