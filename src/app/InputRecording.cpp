@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/JsonFile.h"
 #include "platform/LoadError.h"
+#include "platform/input/Screen.h"
 
 #include <charconv>
 #include <string_view>
@@ -11,7 +12,8 @@
 namespace sb {
 
 InputRecorder::InputRecorder(Engine& engine, const std::filesystem::path& file)
-    : engine_(engine), file_(file), out_(file, std::ios::binary | std::ios::trunc) {
+    : engine_(engine), file_(file), out_(file, std::ios::binary | std::ios::trunc),
+      width_(Screen::DefaultWidth), height_(Screen::DefaultHeight) {
     if (!out_) throw LoadError(DisplayPath(file) + ": cannot write the input recording");
     out_ << InputRecordingHeader << '\n';
     pending_.reserve(1024);
@@ -41,6 +43,15 @@ void InputRecorder::PollInput() {
     AppendNumber(line_, engine_.TimeData().frameCount);
     line_ += ' ';
     AppendNumber(line_, engine_.TimeData().realTime);
+    // The window's size decides where the UI lies under the pointer, so it is part of the input.
+    if (Screen::Width() != width_ || Screen::Height() != height_) {
+        width_ = Screen::Width();
+        height_ = Screen::Height();
+        line_ += " s ";
+        AppendNumber(line_, width_);
+        line_ += ' ';
+        AppendNumber(line_, height_);
+    }
     line_ += pending_;
     line_ += '\n';
     pending_.clear();
@@ -108,6 +119,12 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
         lastTime = f.time;
         for (std::string_view w = r.Word(); !w.empty(); w = r.Word()) {
             Op op{};
+            if (w == "s") {
+                if (f.opCount > 0 || f.width > 0) fail("'s' (the screen size) comes first in a frame, once");
+                if (!r.Number(f.width) || !r.Number(f.height) || f.width < 1 || f.height < 1)
+                    fail("'s' needs the screen's width and height, whole pixels of at least 1");
+                continue;
+            }
             if (w == "p" || w == "m") {
                 op.op = w == "p" ? Pointer::Observer::Op::Press : Pointer::Observer::Op::Move;
                 // A backend's NaN is recorded as "nan" and replayed as such (the pointer drops it).
@@ -118,7 +135,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
             } else if (w == "c") {
                 op.op = Pointer::Observer::Op::Cancel;
             } else {
-                fail("unknown pointer action '" + std::string(w) + "' (p x y, m x y, r or c)");
+                fail("unknown pointer action '" + std::string(w) + "' (s w h, p x y, m x y, r or c)");
             }
             replay.ops_.push_back(op);
             ++f.opCount;
@@ -134,6 +151,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
 void InputReplay::Play(size_t index) {
     const Frame& f = frames_.at(index);
     now_ = f.time;
+    if (f.width > 0) Screen::SetSize(f.width, f.height);
     for (size_t i = f.firstOp; i < f.firstOp + f.opCount; ++i) {
         const Op& op = ops_[i];
         switch (op.op) {

@@ -22,8 +22,9 @@ class Engine;
 //
 // A frame line is the frame's number (from 1, one line for every frame), the engine's real time
 // at that frame, then what the pointer was told before that frame's input step, in order:
-// "p x y" press, "m x y" move, "r" release, "c" cancel (screen pixels, y up). Blank lines and
-// lines starting with '#' are skipped.
+// "p x y" press, "m x y" move, "r" release, "c" cancel (screen pixels, y up), led by
+// "s w h" when the screen's size changed since the frame before (from 540 x 960 at the start).
+// Blank lines and lines starting with '#' are skipped.
 inline constexpr const char* InputRecordingHeader = "stillblade-input 1";
 
 // Records at the point where input enters the engine: it hears every Pointer call as it is
@@ -45,6 +46,7 @@ private:
     std::ofstream out_;
     std::string pending_; // the calls heard since the last input step, as text
     std::string line_;
+    int width_, height_; // the screen size last written
 };
 
 // A recording read back. Its clock gives the engine the recorded real times, so a run replays
@@ -67,6 +69,7 @@ private:
     struct Frame {
         double time;
         size_t firstOp, opCount;
+        int width = 0, height = 0; // 0: the screen keeps its size
     };
     std::vector<Frame> frames_;
     std::vector<Op> ops_;

@@ -261,6 +261,8 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
         {"stillblade-input 1\n1 0.1 m 10 y\n", ":2: 'm' needs two numbers"},
         {"stillblade-input 1\n1 0.1 x\n", ":2: unknown pointer action 'x'"},
         {"stillblade-input 1\n1 inf\n", ":2: expected the frame's real time"},
+        {"stillblade-input 1\n1 0.1 s 0 960\n", ":2: 's' needs the screen's width and height"},
+        {"stillblade-input 1\n1 0.1 p 1 2 s 540 960\n", ":2: 's' (the screen size) comes first"},
     };
     for (const Row& r : rows) {
         Write(dir / "rec.txt", r.text);
@@ -275,16 +277,17 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
     EXPECT_THROW(InputReplay::Load(dir / "absent.txt"), LoadError);
 }
 
-TEST_F(RunToolsTest, ARecordingKeepsEveryPointerCallOfAFrameInOrderWithItsExactTime) {
-    Write(dir / "in.txt", "stillblade-input 1\n1 0.016666666666666666 p 1.5 2.25 m 3 4 r p 5 6 c\n2 0.1\n3 0.1 m nan 7\n");
+TEST_F(RunToolsTest, ARecordingKeepsEveryPointerCallOfAFrameInOrderWithItsExactTimeAndScreenSize) {
+    const std::string text =
+        "stillblade-input 1\n1 0.016666666666666666 p 1.5 2.25 m 3 4 r p 5 6 c\n2 0.1 s 1080 1920\n3 0.1 m nan 7\n";
+    Write(dir / "in.txt", text);
     CommandLine options;
     options.headless = true;
     options.saveDir = dir / "save";
     options.replay = dir / "in.txt";
     options.record = dir / "out.txt";
     ASSERT_EQ(RunGame(options), 0);
-    EXPECT_EQ(Slurp(options.record),
-              "stillblade-input 1\n1 0.016666666666666666 p 1.5 2.25 m 3 4 r p 5 6 c\n2 0.1\n3 0.1 m nan 7\n");
+    EXPECT_EQ(Slurp(options.record), text);
 }
 
 // ---------------------------------------------------------------------------------------------
