@@ -16,6 +16,11 @@ std::string CommandLine::Usage() {
            "  --scene NAME         open this scene of the build list instead of the main menu (e.g. TestArena)\n"
            "  --save-dir DIR       keep the save file in DIR instead of the default folder\n"
            "  --assets DIR         load the game's data from DIR instead of the built-in assets\n"
+           "  --levels DIR         play the level pack in DIR (its *.json level files, in name order)\n"
+           "  --record FILE        write the pointer input of every frame to FILE\n"
+           "  --replay FILE        play the pointer input recorded in FILE, on its clock (needs --headless)\n"
+           "  --trace FILE         write one JSON line per frame with the game's observable state to FILE\n"
+           "  --validate DIR       load every asset under the assets folder DIR, list each problem and exit\n"
            "  --help               show this list\n";
 }
 
@@ -64,6 +69,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("an SDL video driver name");
             if (!v) return std::nullopt;
             cl.videoDriver = *v;
+        } else if (a == "--levels" || a == "--validate") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            (a == "--levels" ? cl.levels : cl.validate) = *v;
+        } else if (a == "--record" || a == "--replay" || a == "--trace") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            (a == "--record" ? cl.record : a == "--replay" ? cl.replay : cl.trace) = *v;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;
@@ -76,6 +89,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     }
     if (!cl.screenshot.empty() && cl.frames == 0) {
         error = "--screenshot needs at least one frame to capture";
+        return std::nullopt;
+    }
+    // A replay brings its own clock; a window would also mix a person's input into it.
+    if (!cl.replay.empty() && !cl.headless) {
+        error = "--replay runs without a window; add --headless";
+        return std::nullopt;
+    }
+    if (!cl.record.empty() && cl.record == cl.replay) {
+        error = "--record would overwrite the recording --replay reads; give it another file";
         return std::nullopt;
     }
     return cl;

@@ -17,6 +17,12 @@ struct CommandLine {
     // A scene opened next to the persistent first scene, by name, for practice (TestArena): the
     // game's own start-up (main menu, menu scene) stays off. Empty: the game starts at its menu.
     std::string scene;
+    // The game's tools (see docs/architecture.md, "Command-line tools"). Empty: off.
+    std::filesystem::path levels;   // a level pack folder that replaces the built-in level list
+    std::filesystem::path record;   // pointer input per frame goes there
+    std::filesystem::path replay;   // pointer input per frame comes from there (headless only)
+    std::filesystem::path trace;    // one JSON line of observable state per frame goes there
+    std::filesystem::path validate; // load every asset under this assets folder, report, exit
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
 #include "app/FrameClock.h"
+#include "app/RunTools.h"
+#include "app/Validate.h"
 #include "app/WindowedRun.h"
 #include "flow/GameManager.h"
 #include "platform/Engine.h"
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace sb {
 
@@ -20,12 +23,14 @@ namespace {
 // The headless clock: every frame is exactly 1/60 s, so a run repeats bit for bit.
 constexpr double HeadlessFrame = 1.0 / 60.0;
 
-int RunHeadless(const CommandLine& options, Engine& engine) {
+int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
     engine.AddSystem<NullRenderer>();
+    tools.AttachInput();
     LoadStartScenes(engine, options);
     const long long frames = options.frames.value_or(-1);
-    for (long long f = 0; frames < 0 || f < frames; ++f) {
-        engine.Step(HeadlessFrame);
+    for (long long f = 0; (frames < 0 || f < frames) && tools.BeforeFrame(); ++f) {
+        engine.Step(HeadlessFrame); // a replay's clock ignores the step and reads the recorded time
+        tools.AfterFrame();
         if (!engine.LoadErrors().empty()) {
             std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
             return 1;
@@ -53,6 +58,7 @@ void LoadStartScenes(Engine& engine, const CommandLine& options) {
 }
 
 int RunGame(const CommandLine& options) {
+    if (!options.validate.empty()) return ValidateAssets(options.validate, std::cout);
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)
                                                                    : options.assetsDir;
     // The window comes first: without a display there is nothing to load the game for.
@@ -68,16 +74,20 @@ int RunGame(const CommandLine& options) {
         }
     }
     try {
-        SaveStore saves(options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir);
+        // Made once the tools have loaded what they need: a broken level pack leaves the save alone.
+        std::optional<SaveStore> saves;
+        RunTools tools(options);
         // Declared before the engine: the engine's systems call into the renderer until it goes.
         std::unique_ptr<IFrameRenderer> renderer = window ? MakeFrameRenderer() : nullptr;
         FrameClock clock;
-        Engine engine(Engine::Options{assets, window ? &clock : nullptr});
-        Services::SetSaveStore(&saves);
+        Engine engine(Engine::Options{assets, window ? &clock : tools.ReplayClock()});
+        tools.Start(engine);
+        saves.emplace(options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir);
+        Services::SetSaveStore(&*saves);
         struct Unset {
             ~Unset() { Services::SetSaveStore(nullptr); }
         } unset;
-        return window ? RunWindowed(options, engine, *window, *renderer, clock) : RunHeadless(options, engine);
+        return window ? RunWindowed(options, engine, *window, *renderer, clock) : RunHeadless(options, engine, tools);
     } catch (const LoadError& e) {
         std::cerr << "stillblade: " << e.what() << "\n";
         return 1;

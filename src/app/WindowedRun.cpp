@@ -5,6 +5,7 @@
 #include "app/GameFrameRenderer.h"
 #include "app/FrameClock.h"
 #include "app/PngWriter.h"
+#include "app/RunTools.h"
 #include "platform/Engine.h"
 #include "platform/window/GlWindow.h"
 #include "platform/window/WindowInput.h"
@@ -68,6 +69,8 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     hooks.toggleOverlay = [&renderer] { renderer.ToggleOverlay(); };
     // Before anything touches the pointer, so window events reach it in the frame they arrive.
     WindowInput& input = WindowInput::Install(engine, sizes, std::move(hooks));
+    RunTools* tools = RunTools::Current();
+    if (tools) tools->AttachInput(); // records what the window feeds the pointer
     renderer.Attach(engine);
     renderer.Resize(input.CurrentSizes().drawableWidth, input.CurrentSizes().drawableHeight);
 
@@ -84,6 +87,7 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
 
         clock.Tick(engine.TimeData().maxFrameTime);
         engine.Frame(); // polls the window at step 2, draws at step 10
+        if (tools) tools->AfterFrame();
         if (!engine.LoadErrors().empty()) {
             std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
             return 1;

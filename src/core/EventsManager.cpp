@@ -37,6 +37,7 @@ void EventsManager::Unsubscribe(std::string_view key, IEventHandler& eventHandle
 }
 
 void EventsManager::Send(std::string_view key, std::span<const std::any> pars) {
+    if (_sendObserver) _sendObserver->OnSend(key);
     const HandlerList* live = Find(key);
     if (!live || live->empty()) return;
 

@@ -38,7 +38,17 @@ public:
         uint64_t sequence = 0;
     };
 
+    // Hears every key sent, before its handlers and also when nobody listens (a frame trace).
+    struct SendObserver {
+        virtual ~SendObserver() = default;
+        virtual void OnSend(std::string_view key) = 0;
+    };
+
     EventsManager();
+
+    // One observer at a time; null removes it.
+    void SetSendObserver(SendObserver* observer) { _sendObserver = observer; }
+    SendObserver* GetSendObserver() const { return _sendObserver; }
 
     void Subscribe(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe = false);
     void Unsubscribe(std::string_view key, IEventHandler& eventHandler);
@@ -61,6 +71,7 @@ private:
     std::vector<HandlerList> _snapshots; // one per nesting depth of Send
     size_t _depth = 0;
     uint64_t _nextSequence = 1;
+    SendObserver* _sendObserver = nullptr;
 };
 
 } // namespace sb

@@ -344,9 +344,17 @@ Assets::Assets(Engine& engine, std::filesystem::path root)
 
 Assets::~Assets() = default;
 
+void Assets::Mount(std::string prefix, std::filesystem::path folder) {
+    mounts_.emplace_back(std::move(prefix) + "/", std::move(folder));
+}
+
 std::filesystem::path Assets::FileOf(std::string_view assetPath) const {
     std::string p(assetPath);
     if (p.size() < 5 || p.compare(p.size() - 5, 5, ".json") != 0) p += ".json";
+    for (const auto& [prefix, folder] : mounts_)
+        // relative_path(): "pack//etc/x" must not become the absolute "/etc/x".
+        if (p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0)
+            return folder / std::filesystem::path(p.substr(prefix.size())).relative_path();
     return root_ / p;
 }
 

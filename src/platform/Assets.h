@@ -48,6 +48,12 @@ public:
     Entity& TemplateFromFile(const std::filesystem::path& file);
     bool Exists(std::string_view assetPath) const;
 
+    // Makes the files of `folder` readable as "<prefix>/<name>" (a level pack as "pack/Level01").
+    // Only that folder is reached: the paths below the prefix follow the same rules as every
+    // asset path (no way up, nothing absolute). A mounted prefix hides the assets' own folder
+    // of that name.
+    void Mount(std::string prefix, std::filesystem::path folder);
+
     // Builds the scene file's entities into `scene` without activating them. On any problem it
     // throws LoadError and leaves `scene` as it was.
     void BuildScene(std::string_view assetPath, Scene& scene);
@@ -76,6 +82,7 @@ private:
     std::map<std::string, Entity*, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data_;
     std::vector<std::string> loading_; // files being loaded, to catch a template that contains itself
+    std::vector<std::pair<std::string, std::filesystem::path>> mounts_; // "prefix/" -> folder
 };
 
 // Clones an entity tree (usually a template). Every component is created fresh and its authored

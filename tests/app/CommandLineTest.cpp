@@ -33,9 +33,47 @@ TEST(CommandLineTest, WindowOptionsParseAndConflictsAreRefusedWithOneLine) {
     }
 }
 
+TEST(CommandLineTest, ToolOptionsTakeTheirValuesAndAReplayNeedsNoWindow) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string error; // empty: accepted
+    };
+    const Row rows[] = {
+        {{"--headless", "--levels", "pack", "--record", "in.txt", "--trace", "t.jsonl"}, ""},
+        {{"--headless", "--replay", "in.txt", "--trace", "t.jsonl"}, ""},
+        {{"--validate", "assets"}, ""},
+        {{"--replay", "in.txt"}, "add --headless"},
+        {{"--headless", "--replay", "in.txt", "--record", "in.txt"}, "would overwrite"},
+        {{"--levels"}, "--levels needs a folder"},
+        {{"--validate"}, "--validate needs a folder"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--headless", "--replay"}, "--replay needs a file name"},
+        {{"--trace"}, "--trace needs a file name"},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        auto cl = CommandLine::Parse(r.args, error);
+        if (r.error.empty()) {
+            ASSERT_TRUE(cl) << error;
+        } else {
+            EXPECT_FALSE(cl) << r.args.back();
+            EXPECT_NE(error.find(r.error), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    std::string error;
+    auto cl = CommandLine::Parse({"--headless", "--levels", "pack", "--replay", "in.txt", "--trace", "t.jsonl"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->levels, "pack");
+    EXPECT_EQ(cl->replay, "in.txt");
+    EXPECT_EQ(cl->trace, "t.jsonl");
+    EXPECT_TRUE(cl->record.empty());
+}
+
 TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option : {"--headless", "--frames", "--screenshot", "--video-driver", "--save-dir", "--assets", "--help"})
+    for (const char* option : {"--headless", "--frames", "--screenshot", "--video-driver", "--save-dir", "--assets", "--levels",
+                               "--record", "--replay", "--trace", "--validate", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -27,10 +27,31 @@ bool Pointer::CancelledThisFrame() {
     return p && p->CancelledThisFrame();
 }
 
-void Pointer::Press(Vec2 screenPosition) { PointerInput::Get().QueuePress(screenPosition); }
-void Pointer::Move(Vec2 screenPosition) { PointerInput::Get().QueueMove(screenPosition); }
-void Pointer::Release() { PointerInput::Get().QueueRelease(); }
-void Pointer::Cancel() { PointerInput::Get().QueueCancel(); }
+namespace {
+Pointer::Observer* gObserver = nullptr;
+void Tell(Pointer::Observer::Op op, Vec2 position) {
+    if (gObserver) gObserver->OnQueued(op, position);
+}
+} // namespace
+
+void Pointer::SetObserver(Observer* observer) { gObserver = observer; }
+
+void Pointer::Press(Vec2 screenPosition) {
+    Tell(Observer::Op::Press, screenPosition);
+    PointerInput::Get().QueuePress(screenPosition);
+}
+void Pointer::Move(Vec2 screenPosition) {
+    Tell(Observer::Op::Move, screenPosition);
+    PointerInput::Get().QueueMove(screenPosition);
+}
+void Pointer::Release() {
+    Tell(Observer::Op::Release, {});
+    PointerInput::Get().QueueRelease();
+}
+void Pointer::Cancel() {
+    Tell(Observer::Op::Cancel, {});
+    PointerInput::Get().QueueCancel();
+}
 
 Vec2 Pointer::FromWindowPixels(float x, float y) { return {x, static_cast<float>(Screen::Height()) - y}; }
 

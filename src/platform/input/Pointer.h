@@ -21,6 +21,15 @@ struct Pointer {
     static void Release();
     static void Cancel();
 
+    // Sees every Press/Move/Release/Cancel as it is queued, in order (an input recording). One
+    // observer at a time; null removes it. The observer must outlive its registration.
+    struct Observer {
+        enum class Op { Press, Move, Release, Cancel };
+        virtual ~Observer() = default;
+        virtual void OnQueued(Op op, Vec2 screenPosition) = 0; // position is (0, 0) for Release and Cancel
+    };
+    static void SetObserver(Observer* observer);
+
     // Window coordinates (y down from the top edge, as SDL reports them) to screen pixels. Edges
     // map to edges: window y = 0 is screen y = Screen::Height().
     static Vec2 FromWindowPixels(float x, float y);

@@ -1,0 +1,166 @@
+#include "app/InputRecording.h"
+
+#include "app/NumberText.h"
+#include "platform/Engine.h"
+#include "platform/JsonFile.h"
+#include "platform/LoadError.h"
+#include "platform/input/Screen.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace sb {
+
+InputRecorder::InputRecorder(Engine& engine, const std::filesystem::path& file)
+    : engine_(engine), file_(file), out_(file, std::ios::binary | std::ios::trunc),
+      width_(Screen::DefaultWidth), height_(Screen::DefaultHeight) {
+    if (!out_) throw LoadError(DisplayPath(file) + ": cannot write the input recording");
+    out_ << InputRecordingHeader << '\n';
+    pending_.reserve(1024);
+    line_.reserve(1024);
+    Pointer::SetObserver(this);
+}
+
+InputRecorder::~InputRecorder() {
+    Pointer::SetObserver(nullptr);
+    out_.flush();
+}
+
+void InputRecorder::OnQueued(Op op, Vec2 position) {
+    switch (op) {
+    case Op::Press: pending_ += " p "; break;
+    case Op::Move: pending_ += " m "; break;
+    case Op::Release: pending_ += " r"; return;
+    case Op::Cancel: pending_ += " c"; return;
+    }
+    AppendNumber(pending_, position.x, "nan");
+    pending_ += ' ';
+    AppendNumber(pending_, position.y, "nan");
+}
+
+void InputRecorder::PollInput() {
+    line_.clear();
+    AppendNumber(line_, engine_.TimeData().frameCount);
+    line_ += ' ';
+    AppendNumber(line_, engine_.TimeData().realTime);
+    // The window's size decides where the UI lies under the pointer, so it is part of the input.
+    if (Screen::Width() != width_ || Screen::Height() != height_) {
+        width_ = Screen::Width();
+        height_ = Screen::Height();
+        line_ += " s ";
+        AppendNumber(line_, width_);
+        line_ += ' ';
+        AppendNumber(line_, height_);
+    }
+    line_ += pending_;
+    line_ += '\n';
+    pending_.clear();
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Reader {
+    std::string_view rest;
+
+    std::string_view Word() {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r')) rest.remove_prefix(1);
+        size_t n = 0;
+        while (n < rest.size() && rest[n] != ' ' && rest[n] != '\t' && rest[n] != '\r') ++n;
+        std::string_view w = rest.substr(0, n);
+        rest.remove_prefix(n);
+        return w;
+    }
+    template <class T>
+    bool Number(T& value, bool finiteOnly = true) {
+        std::string_view w = Word();
+        if (w.empty()) return false;
+        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), value);
+        if (ec != std::errc() || end != w.data() + w.size()) return false;
+        if constexpr (std::is_floating_point_v<T>) return !finiteOnly || std::isfinite(value);
+        return true;
+    }
+};
+
+} // namespace
+
+InputReplay InputReplay::Load(const std::filesystem::path& file) {
+    const std::string name = DisplayPath(file);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(name + ": cannot open the input recording");
+    InputReplay replay;
+    std::string text;
+    size_t lineNo = 0;
+    bool header = false;
+    double lastTime = 0;
+    auto fail = [&](const std::string& what) { throw LoadError(name + ":" + std::to_string(lineNo) + ": " + what); };
+    while (std::getline(in, text)) {
+        ++lineNo;
+        Reader r{text};
+        std::string_view first = r.Word();
+        if (first.empty() || first.front() == '#') continue;
+        if (!header) {
+            if (first != "stillblade-input" || r.Word() != "1" || !r.Word().empty())
+                fail("expected the header line \"" + std::string(InputRecordingHeader) + "\"");
+            header = true;
+            continue;
+        }
+        r = Reader{text};
+        unsigned long long frame = 0;
+        if (!r.Number(frame)) fail("expected a frame number at the start of the line");
+        if (frame != replay.frames_.size() + 1)
+            fail("expected frame " + std::to_string(replay.frames_.size() + 1) + ", got frame " + std::to_string(frame) +
+                 " (every frame has a line, in order)");
+        Frame f{0, replay.ops_.size(), 0};
+        if (!r.Number(f.time)) fail("expected the frame's real time (seconds) after the frame number");
+        if (f.time < lastTime) fail("the real time goes back (" + std::to_string(f.time) + " after " + std::to_string(lastTime) + ")");
+        lastTime = f.time;
+        for (std::string_view w = r.Word(); !w.empty(); w = r.Word()) {
+            Op op{};
+            if (w == "s") {
+                if (f.opCount > 0 || f.width > 0) fail("'s' (the screen size) comes first in a frame, once");
+                if (!r.Number(f.width) || !r.Number(f.height) || f.width < 1 || f.height < 1)
+                    fail("'s' needs the screen's width and height, whole pixels of at least 1");
+                continue;
+            }
+            if (w == "p" || w == "m") {
+                op.op = w == "p" ? Pointer::Observer::Op::Press : Pointer::Observer::Op::Move;
+                // A backend's NaN is recorded as "nan" and replayed as such (the pointer drops it).
+                if (!r.Number(op.position.x, false) || !r.Number(op.position.y, false))
+                    fail("'" + std::string(w) + "' needs two numbers, x and y in screen pixels");
+            } else if (w == "r") {
+                op.op = Pointer::Observer::Op::Release;
+            } else if (w == "c") {
+                op.op = Pointer::Observer::Op::Cancel;
+            } else {
+                fail("unknown pointer action '" + std::string(w) + "' (s w h, p x y, m x y, r or c)");
+            }
+            replay.ops_.push_back(op);
+            ++f.opCount;
+        }
+        replay.frames_.push_back(f);
+    }
+    if (in.bad()) throw LoadError(name + ": cannot read the input recording");
+    if (!header) throw LoadError(name + ":1: expected the header line \"" + std::string(InputRecordingHeader) + "\"");
+    if (replay.frames_.empty()) throw LoadError(name + ": the recording holds no frames");
+    return replay;
+}
+
+void InputReplay::Play(size_t index) {
+    const Frame& f = frames_.at(index);
+    now_ = f.time;
+    if (f.width > 0) Screen::SetSize(f.width, f.height);
+    for (size_t i = f.firstOp; i < f.firstOp + f.opCount; ++i) {
+        const Op& op = ops_[i];
+        switch (op.op) {
+        case Pointer::Observer::Op::Press: Pointer::Press(op.position); break;
+        case Pointer::Observer::Op::Move: Pointer::Move(op.position); break;
+        case Pointer::Observer::Op::Release: Pointer::Release(); break;
+        case Pointer::Observer::Op::Cancel: Pointer::Cancel(); break;
+        }
+    }
+}
+
+} // namespace sb

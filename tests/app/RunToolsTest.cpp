@@ -1,0 +1,338 @@
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "app/InputRecording.h"
+#include "app/LevelPack.h"
+#include "app/RunTools.h"
+#include "app/Validate.h"
+#include "flow/Level.h"
+#include "flow/LevelController.h"
+#include "flow/LevelDatas.h"
+#include "flow/LevelManager.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/LoadError.h"
+#include "platform/SaveStore.h"
+#include "platform/Services.h"
+#include "platform/TypeRegistry.h"
+#include "platform/input/Pointer.h"
+#include "platform/input/Screen.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/ui/UiRect.h"
+#include "player/Player.h"
+#include "player/PlayerMovementController.h"
+#include "ui/ScreenBase.h"
+#include "ui/ScreensManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace sb {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path Packs = fs::path(STILLBLADE_TEST_DATA) / "levelpack";
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+class RunToolsTest : public ::testing::Test {
+protected:
+    RunToolsTest() {
+        dir = fs::temp_directory_path() / ("stillblade-tools-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~RunToolsTest() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Level packs
+
+TEST_F(RunToolsTest, APackReplacesTheLevelListInFileNameOrderAndReachesOnlyItsFolder) {
+    Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+    const auto keys = LoadLevelPack(engine, Packs / "good");
+    EXPECT_EQ(keys, (std::vector<std::string>{"pack/A_Gunner", "pack/B_Swordsman", "pack/C_Grenadier"}));
+    const auto& levels = engine.GetAssets().Data<LevelDatas>("data/LevelDatas").AvailableLevels();
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0]->Name(), "A_Gunner");
+    EXPECT_EQ(levels[2]->Name(), "C_Grenadier");
+
+    // The mount adds the pack folder and nothing else: no way up, no absolute path through it.
+    Assets& assets = engine.GetAssets();
+    EXPECT_THROW(assets.Template("pack/../templates/Player"), LoadError);
+    EXPECT_FALSE(assets.Exists("pack/../../assets/templates/Player"));
+    EXPECT_EQ(assets.FileOf("pack//etc/passwd"), Packs / "good" / "etc/passwd.json");
+    EXPECT_TRUE(assets.Exists("templates/Gunner")); // the built-in assets are still there
+}
+
+TEST_F(RunToolsTest, ABadPackStopsWithOneLineNamingTheFileAndThePlace) {
+    Write(dir / "noLevel" / "One.json", R"({"name": "One", "children": [{"name": "Ground"}]})");
+    std::string misspelt = Slurp(Packs / "good" / "A_Gunner.json");
+    misspelt.replace(misspelt.find("templates/Gunner"), 16, "templates/Gunnr");
+    Write(dir / "missingTemplate" / "One.json", misspelt);
+    fs::create_directories(dir / "empty");
+    Write(dir / "empty" / "notes.txt", "not a level");
+    struct Row {
+        fs::path folder;
+        std::vector<std::string> says;
+    };
+    const Row rows[] = {
+        {Packs / "broken", {"levelpack/broken/B_Swordsman.json: /children/7/postion: unknown field 'postion'"}},
+        {dir / "noLevel", {"noLevel/One.json: /components:", "Level component"}},
+        // A mistake in a template the level uses still leads with the level file's own place.
+        {dir / "missingTemplate", {"missingTemplate/One.json: /children/7/template:", "templates/Gunnr.json"}},
+        {dir / "empty", {"empty: no level files"}},
+        {dir / "absent", {"absent: no such folder"}},
+    };
+    for (const Row& r : rows) {
+        Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+        try {
+            LoadLevelPack(engine, r.folder);
+            ADD_FAILURE() << r.folder << " loaded";
+        } catch (const LoadError& e) {
+            const std::string line = e.what();
+            for (const std::string& s : r.says) EXPECT_NE(line.find(s), std::string::npos) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(RunToolsTest, ABrokenPackLeavesTheSaveFolderAsItWas) {
+    const fs::path existing = dir / "existing", absent = dir / "absent";
+    Write(existing / "save.json", "{\"levels-completed-count\": 2}\n");
+    for (const fs::path& saveDir : {existing, absent}) {
+        CommandLine options;
+        options.headless = true;
+        options.frames = 5;
+        options.levels = Packs / "broken";
+        options.saveDir = saveDir;
+        EXPECT_EQ(RunGame(options), 1);
+    }
+    EXPECT_EQ(Slurp(existing / "save.json"), "{\"levels-completed-count\": 2}\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(existing), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(absent));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording, replay and trace
+
+template <class T>
+T* Peek(Engine& engine) {
+    Entity* e = engine.FindEntity(TypeRegistry::NameOf(typeid(T)));
+    return e ? e->GetComponent<T>() : nullptr;
+}
+
+// Plays headless the way RunGame does, with the tools `options` ask for, and calls `drive`
+// before every frame to work the pointer like a person.
+void Play(const CommandLine& options, int frames, const std::function<void(Engine&, int)>& drive) {
+    RunTools tools(options);
+    Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, tools.ReplayClock()});
+    tools.Start(engine);
+    SaveStore saves(options.saveDir);
+    Services::SetSaveStore(&saves);
+    struct Unset {
+        ~Unset() { Services::SetSaveStore(nullptr); }
+    } unset;
+    engine.AddSystem<NullRenderer>();
+    tools.AttachInput();
+    LoadStartScenes(engine, options);
+    for (int f = 0; f < frames && tools.BeforeFrame(); ++f) {
+        drive(engine, f);
+        engine.Step(1.0 / 60);
+        tools.AfterFrame();
+    }
+}
+
+// From the menu into the first level of the pack, then one pull on the drag surface. Also
+// notes where the run ended up.
+struct Script {
+    int stage = 0, at = 0;
+    std::string end;
+
+    void operator()(Engine& engine, int frame) {
+        ScreensManager* screens = Peek<ScreensManager>(engine);
+        ScreenBase* shown = screens ? screens->CurrentScreen() : nullptr;
+        const std::string name = shown && shown->GetEntity().ActiveInHierarchy() ? std::string(shown->TypeName()) : "";
+        LevelManager* manager = Peek<LevelManager>(engine);
+        LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+        const Vec2 middle(Screen::Width() * 0.5f, Screen::Height() * 0.5f);
+        switch (stage) {
+        case 0:
+            if (name == "MainMenuScreen" && frame > 30) {
+                Pointer::Press(shown->GetTransform().Find("Start")->GetEntity().GetComponent<UiRect>()->ScreenRect().Center());
+                stage = 1, at = frame;
+            }
+            break;
+        case 1:
+            if (frame == at + 1) Pointer::Release(), stage = 2;
+            break;
+        case 2:
+            // The battle has begun once time has eased into the aiming slow motion.
+            if (name == "GameScreen" && controller && engine.TimeData().timeScale < 0.2f) stage = 3, at = frame;
+            break;
+        case 3:
+            if (frame == at + 5) Pointer::Press(middle);
+            if (frame == at + 6) Pointer::Move(middle + Vec2(10, -120));
+            if (frame == at + 8) Pointer::Move(middle + Vec2(20, -240));
+            if (frame == at + 11) Pointer::Release(), stage = 4;
+            break;
+        default: break;
+        }
+        if (controller && controller->Player()) {
+            const Vec3 p = controller->Player()->GetTransform().Position();
+            std::ostringstream s;
+            s.precision(9);
+            s << p.x << ' ' << p.y << ' ' << p.z << ' ' << controller->AliveEnemiesCount() << ' ' << engine.TimeData().gameTime;
+            end = s.str();
+        }
+    }
+};
+
+constexpr int ScriptFrames = 400;
+
+TEST_F(RunToolsTest, ARecordedRunReplaysToTheSameTraceAndTracingChangesNothing) {
+    CommandLine recorded;
+    recorded.headless = true;
+    recorded.levels = Packs / "good";
+    recorded.saveDir = dir / "save-recorded";
+    recorded.record = dir / "input.txt";
+    recorded.trace = dir / "recorded.jsonl";
+    Script script;
+    Play(recorded, ScriptFrames, std::ref(script));
+    ASSERT_EQ(script.stage, 4) << "the script never got to pull in the level";
+
+    const std::string trace = Slurp(recorded.trace);
+    EXPECT_NE(trace.find("\"keys\":[\"Menu/StartGame\"]"), std::string::npos);
+    EXPECT_NE(trace.find("\"screen\":\"GameScreen\""), std::string::npos);
+    EXPECT_NE(trace.find("\"moving\":true"), std::string::npos) << "the pull never moved the player";
+    EXPECT_NE(trace.find("\"enemiesAlive\":1"), std::string::npos) << "not the pack's one-gunner level";
+
+    // The same script without the trace ends in the same place.
+    CommandLine untraced = recorded;
+    untraced.trace.clear();
+    untraced.record = dir / "input-untraced.txt";
+    untraced.saveDir = dir / "save-untraced";
+    Script again;
+    Play(untraced, ScriptFrames, std::ref(again));
+    EXPECT_EQ(again.end, script.end);
+    EXPECT_FALSE(script.end.empty());
+
+    // The binary's own loop, fed by the recording, writes the very same trace.
+    CommandLine replayed;
+    replayed.headless = true;
+    replayed.levels = recorded.levels;
+    replayed.saveDir = dir / "save-replayed";
+    replayed.replay = recorded.record;
+    replayed.trace = dir / "replayed.jsonl";
+    ASSERT_EQ(RunGame(replayed), 0);
+    EXPECT_TRUE(Slurp(replayed.trace) == trace) << "the replay's trace differs from the recorded run's";
+}
+
+TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
+    struct Row {
+        std::string text;
+        std::string says;
+    };
+    const Row rows[] = {
+        {"", ":1: expected the header line"},
+        {"stillblade-input 2\n1 0.1\n", ":1: expected the header line"},
+        {"stillblade-input 1\n", "holds no frames"},
+        {"stillblade-input 1\n# comment\n\n1 0.1\n3 0.2\n", ":5: expected frame 2, got frame 3"},
+        {"stillblade-input 1\n1\n", ":2: expected the frame's real time"},
+        {"stillblade-input 1\n1 0.5\n2 0.25\n", ":3: the real time goes back"},
+        {"stillblade-input 1\n1 0.1 p 10\n", ":2: 'p' needs two numbers"},
+        {"stillblade-input 1\n1 0.1 m 10 y\n", ":2: 'm' needs two numbers"},
+        {"stillblade-input 1\n1 0.1 x\n", ":2: unknown pointer action 'x'"},
+        {"stillblade-input 1\n1 inf\n", ":2: expected the frame's real time"},
+        {"stillblade-input 1\n1 0.1 s 0 960\n", ":2: 's' needs the screen's width and height"},
+        {"stillblade-input 1\n1 0.1 p 1 2 s 540 960\n", ":2: 's' (the screen size) comes first"},
+    };
+    for (const Row& r : rows) {
+        Write(dir / "rec.txt", r.text);
+        try {
+            InputReplay::Load(dir / "rec.txt");
+            ADD_FAILURE() << "accepted: " << r.text;
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("rec.txt"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(InputReplay::Load(dir / "absent.txt"), LoadError);
+}
+
+TEST_F(RunToolsTest, ARecordingKeepsEveryPointerCallOfAFrameInOrderWithItsExactTimeAndScreenSize) {
+    const std::string text =
+        "stillblade-input 1\n1 0.016666666666666666 p 1.5 2.25 m 3 4 r p 5 6 c\n2 0.1 s 1080 1920\n3 0.1 m nan 7\n";
+    Write(dir / "in.txt", text);
+    CommandLine options;
+    options.headless = true;
+    options.saveDir = dir / "save";
+    options.replay = dir / "in.txt";
+    options.record = dir / "out.txt";
+    ASSERT_EQ(RunGame(options), 0);
+    EXPECT_EQ(Slurp(options.record), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Validation
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+TEST(ValidateAssets, TheGamesAssetsPassWithASummary) {
+    std::ostringstream report;
+    EXPECT_EQ(ValidateAssets(STILLBLADE_ASSETS_DIR, report), 0) << report.str();
+    ASSERT_EQ(Lines(report.str()).size(), 1u) << report.str();
+    EXPECT_NE(report.str().find("load without a problem"), std::string::npos);
+}
+
+TEST(ValidateAssets, EveryProblemOfABrokenFolderIsListedOnceWithFileAndPlace) {
+    const fs::path folder = fs::path(STILLBLADE_TEST_DATA) / "validate";
+    std::ostringstream report;
+    EXPECT_EQ(ValidateAssets(folder, report), 1);
+    const std::vector<std::string> lines = Lines(report.str());
+    const char* const expected[] = {
+        "validate/project.json: /scenes/1: no scene file 'scenes/Missing'",
+        "validate/data/Levels.json: /availableLevels: must list at least one level template",
+        "validate/data/Odd.json: /type: unknown data asset type 'NoSuchData'",
+        "validate/scenes/Main.json: /entities/0/components/0/type: unknown component type 'NoSuchComponent'",
+        "validate/templates/Thing.json:3:1: malformed JSON",
+        // Met again through the scene and by itself: said once.
+        "validate/scenes/Main.json: /entities/1/template: the referenced asset failed to load",
+        "validate/templates/Uses.json: /layer: unknown layer 'NoLayer'",
+        "validate/templates/Uses.json: /components/0/timeSettings: no asset 'data/Nowhere'",
+    };
+    for (const char* e : expected) {
+        const auto hits = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(e) != std::string::npos; });
+        EXPECT_EQ(hits, 1) << e << "\n" << report.str();
+    }
+    EXPECT_EQ(lines.size(), std::size(expected)) << report.str();
+
+    std::ostringstream none;
+    EXPECT_EQ(ValidateAssets(folder / "absent", none), 1);
+    EXPECT_NE(none.str().find("absent: no such folder"), std::string::npos) << none.str();
+}
+
+} // namespace
+} // namespace sb
