@@ -6,9 +6,11 @@
 // come from the pool and effects play in place.
 #include "AllocationCounter.h"
 
+#include "combat/Bomb.h"
 #include "combat/Enemy.h"
 #include "combat/HealthComponent.h"
 #include "flow/ILevel.h"
+#include "flow/Level.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/SaveKeys.h"
@@ -67,6 +69,11 @@ struct Battle : IEventHandler {
         for (const auto& e : enemies) middle += e->Transform().Position() / static_cast<float>(enemies.size());
         p->GetMovementController()->Body()->SetPosition(Vec3(middle.x, p->GetTransform().Position().y, middle.z - 2));
         Frames(2);
+        // Bombs go off once in a level, at no set moment: set them off now, in the warm-up.
+        std::vector<Bomb*> bombs;
+        if (auto* level = dynamic_cast<Level*>(Controller()->CurrentLevel())) level->GetEntity().GetComponentsInChildren<Bomb>(bombs);
+        for (Bomb* b : bombs)
+            if (HealthComponent* h = b->healthComponent.Get()) h->Damage(DamageInfo{h->Health(), 0, {0, 1, 0}});
         for (const auto& e : enemies)
             if (auto* enemy = dynamic_cast<Enemy*>(e.Get()); enemy && enemy->modelTransform) {
                 enemy->modelTransform->LookAt(p->GetTransform().Position() + Vec3(0, 1, 0));

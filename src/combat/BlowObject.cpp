@@ -6,6 +6,7 @@
 #include "platform/Reflect.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
+#include "presentation/EffectsManager.h"
 #include "presentation/EffectsUtills.h"
 
 namespace sb {
@@ -22,6 +23,12 @@ const BlowObject::Victims* BlowObject::CurrentVictims() const {
     const LevelManager* manager = LevelManager::Instance();
     const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
     return controller ? &controller->DamagedObjects() : nullptr;
+}
+
+// A blast's burst is copied (its carrier is gone a moment later); the copy is made now, with the
+// level, not in the middle of the battle.
+void BlowObject::OnCreate() {
+    if (EffectsManager* effects = EffectsManager::Instance()) effects->Prewarm(blowupEffect);
 }
 
 void BlowObject::BlowUp(DamageInfo info) {

@@ -27,6 +27,8 @@ public:
     void SetVictims(const Victims* victims) { victims_ = victims; }
 
 protected:
+    void OnCreate() override;
+
     float radius = 0;
     EffectSpawnInfo blowupEffect;
 

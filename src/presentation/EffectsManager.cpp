@@ -55,15 +55,26 @@ ParticleSystem* EffectsManager::TakeCopy(ParticleSystem& source) {
         if (copies_[i].source != &source) continue;
         ParticleSystem* copy = copies_[i].copy.Get();
         copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(i));
-        const Transform& t = source.GetTransform();
-        copy->GetTransform().SetParent(nullptr, false);
-        copy->GetTransform().SetPositionAndRotation(t.Position(), t.Rotation());
         return copy;
     }
     const Transform& t = source.GetTransform();
     Entity& made = Instantiate(source.GetEntity(), t.Position(), t.Rotation());
     ++copiesMade_;
     return made.GetComponent<ParticleSystem>();
+}
+
+void EffectsManager::Prewarm(const EffectSpawnInfo& info) {
+    ParticleSystem* source = info.Effect.Get();
+    if (!source || !info.ShouldCopy) return;
+    for (const PooledCopy& c : copies_)
+        if (c.source == source && c.copy) return;
+    const Transform& t = source->GetTransform();
+    Entity& made = Instantiate(source->GetEntity(), t.Position(), t.Rotation());
+    ++copiesMade_;
+    made.SetActive(false);
+    Transform& top = source->GetTransform().Root();
+    if (&top != &t) made.GetTransform().SetParent(top.Parent() ? top.Parent() : &top, true);
+    copies_.push_back(PooledCopy{source, Ref<ParticleSystem>(made.GetComponent<ParticleSystem>())});
 }
 
 SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {
@@ -92,10 +103,15 @@ SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {
         }
     }
     if (info.ShouldCopy) {
+        // Under the effects root, where the source stands and as large as it looks. A reused copy
+        // moves straight from where it waited, so it never passes through a scene's root list.
         Transform& t = played->GetTransform();
-        t.SetLocalScale(source->GetTransform().WorldScale());
+        const Transform& from = source->GetTransform();
         Transform* root = Locator() ? Locator()() : nullptr;
-        if (root) t.SetParent(root, true);
+        if (root && t.Parent() != root) t.SetParent(root, false);
+        const Transform* parent = t.Parent();
+        t.SetLocalScale(from.WorldScale() / (parent ? parent->WorldScale() : Vec3(1)));
+        t.SetPositionAndRotation(from.Position(), from.Rotation());
     }
     played->GetEntity().SetActive(true);
     played->Play(true);

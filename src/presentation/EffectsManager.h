@@ -21,6 +21,11 @@ public:
     void Reflect(Fields& f) override;
 
     SpawnedEffectHandle PlayEffect(const EffectSpawnInfo& info);
+    // Makes a switched-off copy of a copied effect ahead of its first play (when its carrier is
+    // built with the level), so that play in the middle of a battle clones nothing. The copy
+    // waits beside the carrier's top-most parent and goes with it. Nothing for in-place effects or
+    // when a copy is already waiting.
+    void Prewarm(const EffectSpawnInfo& info);
     void DespawnEffect(const SpawnedEffectHandle& effect);
     const EffectInfo* GetEffectByType(std::string_view effectName) const;
 
