@@ -3,6 +3,7 @@
 #include "flow/GameFlowFixture.h"
 #include "flow/Portal.h"
 #include "platform/render/GlShader.h"
+#include "platform/ui/indicators/EdgeMarkers.h"
 #include "platform/window/GlWindow.h"
 
 #include <cstdlib>
@@ -40,6 +41,33 @@ protected:
         if (dir && renderer->Capture(w, h, rgba)) WritePngFile(std::string(dir) + "/" + name, w, h, rgba);
     }
 
+    // Every enemy out of view has its marker shown, and at least one of them is seen on the
+    // screen in the marker colour (those at the top may sit under the HUD's panels).
+    void ExpectEdgeMarkersDrawn() {
+        Entity* layer = engine.FindEntity("OffScreenIndicators");
+        ASSERT_NE(layer, nullptr);
+        const EdgeMarkers& markers = *layer->GetComponent<EdgeMarkers>();
+        const Color want = markers.styles[0].color * 255.0f;
+        std::vector<unsigned char> rgba;
+        ASSERT_TRUE(renderer->Capture(w, h, rgba));
+        int shown = 0, seen = 0;
+        for (const auto& enemy : CurrentLevel()->Enemies()) {
+            const EdgeMarkers::MarkerState m = markers.MarkerOf(enemy->Transform());
+            if (!m.shown) continue;
+            ++shown;
+            const Rect r = m.entity->GetComponent<UiRect>()->ScreenRect();
+            bool coloured = false;
+            for (int y = std::max(0, int(r.min.y)); y < std::min(h, int(r.Max().y)) && !coloured; ++y)
+                for (int x = std::max(0, int(r.min.x)); x < std::min(w, int(r.Max().x)) && !coloured; ++x) {
+                    const unsigned char* px = &rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+                    coloured = std::abs(px[0] - want.x) < 30 && std::abs(px[1] - want.y) < 30 && std::abs(px[2] - want.z) < 30;
+                }
+            seen += coloured;
+        }
+        EXPECT_GT(shown, 0) << "the first level starts with an enemy out of view";
+        EXPECT_GT(seen, 0) << "no marker of " << shown << " shows its colour on the screen";
+    }
+
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<GameFrameRenderer> renderer;
     int w = 0, h = 0;
@@ -54,6 +82,7 @@ TEST_F(GpuGameFlow, FromTheMenuThroughALostAndAWonLevelIntoTheNext) {
     Picture("flow-2-loading.png");
     WaitForBattle();
     Picture("flow-3-level1.png");
+    ExpectEdgeMarkersDrawn();
 
     ASSERT_TRUE(StandInFrontOfAnEnemy());
     Frames(20);

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sb {
@@ -53,6 +54,25 @@ bool Camera::Matrices(float aspect, glm::mat4& view, glm::mat4& projection) cons
     view = glm::lookAtLH(eye, eye + forward, up);
     projection = proj;
     return true;
+}
+
+bool Camera::WorldToViewport(Vec3 world, float aspect, Vec3& out) const {
+    glm::mat4 view, projection;
+    if (!Matrices(aspect, view, projection)) return false;
+    const glm::vec4 eye = view * glm::vec4(world, 1);
+    const glm::vec4 clip = projection * eye;
+    // Dividing by |w| rather than w keeps the side a point behind the camera lies on; a point in
+    // the camera's own plane has no place on screen, and the smallest w still gives its side.
+    constexpr float kMinW = 1e-6f;
+    const float w = std::max(std::fabs(clip.w), kMinW);
+    const Vec2 ndc = Vec2(clip.x, clip.y) / w;
+    out = Vec3(ndc * 0.5f + 0.5f, eye.z);
+    return true;
+}
+
+bool Camera::InView(Vec3 viewport) const {
+    return viewport.z >= nearClip && viewport.z <= farClip && viewport.x >= 0 && viewport.x <= 1 &&
+           viewport.y >= 0 && viewport.y <= 1;
 }
 
 } // namespace sb

@@ -36,6 +36,15 @@ public:
     // view, clip planes out of order, or a degenerate aspect.
     bool Matrices(float aspect, glm::mat4& view, glm::mat4& projection) const;
 
+    // Where a world point falls in this camera's view on a target of this aspect: x and y from
+    // 0 (left, bottom) to 1 (right, top) across the target, z its distance in front of the camera
+    // along the view direction (negative behind it). A point behind a perspective camera would
+    // come out mirrored through the centre; it is turned back, so x and y still tell on which side
+    // of the view it lies. False, leaving `out` alone, when Matrices would be.
+    bool WorldToViewport(Vec3 world, float aspect, Vec3& out) const;
+    // Whether a viewport point (as above) is inside what this camera shows, clip planes included.
+    bool InView(Vec3 viewport) const;
+
 protected:
     void OnActivate() override;
     void OnDeactivate() override;

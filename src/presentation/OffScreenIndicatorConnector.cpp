@@ -1,0 +1,102 @@
+#include "presentation/OffScreenIndicatorConnector.h"
+
+#include "combat/IEnemy.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "flow/ILevel.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
+#include "platform/Entity.h"
+#include "platform/Log.h"
+#include "platform/Transform.h"
+#include "platform/TypeRegistry.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/indicators/EdgeMarkers.h"
+
+#include <algorithm>
+
+namespace sb {
+
+SB_REGISTER_COMPONENT(OffScreenIndicatorConnector);
+
+void OffScreenIndicatorConnector::OnCreate() {
+    indicatorController = Ref<EdgeMarkers>(GetComponent<EdgeMarkers>());
+    if (!indicatorController)
+        Log::Error("OffScreenIndicatorConnector on \"" + GetEntity().Name() +
+                   "\" has no EdgeMarkers on its entity: enemies off screen will not be marked");
+}
+
+void OffScreenIndicatorConnector::OnActivate() {
+    EventsManager::Instance().Subscribe(EventKeys::GameLevelCreated, *this);
+    if (LevelManager* lm = LevelManager::Instance()) {
+        levelManager_ = Ref<LevelManager>(lm);
+        lm->OnLevelEnd.Subscribe(this, &OffScreenIndicatorConnector::OnLevelEnd);
+    }
+}
+
+void OffScreenIndicatorConnector::OnDeactivate() {
+    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelCreated, *this);
+    if (LevelManager* lm = levelManager_.Get()) lm->OnLevelEnd.Unsubscribe(this, &OffScreenIndicatorConnector::OnLevelEnd);
+    levelManager_ = nullptr;
+}
+
+void OffScreenIndicatorConnector::OnDestroy() {
+    for (const Ref<IEnemy>& e : watched_)
+        if (IEnemy* enemy = e.Get()) enemy->DeathEvent().Unsubscribe(this, &OffScreenIndicatorConnector::EnemyDeath);
+    watched_.clear();
+}
+
+void OffScreenIndicatorConnector::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+    if (eventKey == EventKeys::GameLevelCreated) AddLevelEnemies();
+}
+
+void OffScreenIndicatorConnector::AddLevelEnemies() {
+    const LevelManager* lm = LevelManager::Instance();
+    const LevelController* controller = lm ? lm->CurrentLevelController() : nullptr;
+    const ILevel* level = controller ? controller->CurrentLevel() : nullptr;
+    if (!level) return;
+    // Dead ones too: a marker is only ever taken away by a death it has heard.
+    for (const Ref<IEnemy>& e : level->Enemies()) {
+        IEnemy* enemy = e.Get();
+        if (!enemy) continue;
+        // The same level announced twice must not make one death count twice.
+        if (std::find_if(watched_.begin(), watched_.end(), [&](const Ref<IEnemy>& w) { return w.Get() == enemy; }) ==
+            watched_.end()) {
+            enemy->DeathEvent().Subscribe(this, &OffScreenIndicatorConnector::EnemyDeath);
+            watched_.push_back(e);
+        }
+        AddTarget(enemy->Transform());
+    }
+}
+
+void OffScreenIndicatorConnector::EnemyDeath(IEnemy* enemy) {
+    if (!enemy) return;
+    RemoveTarget(enemy->Transform());
+    enemy->DeathEvent().Unsubscribe(this, &OffScreenIndicatorConnector::EnemyDeath);
+    std::erase_if(watched_, [&](const Ref<IEnemy>& w) { return w.Get() == enemy || !w; });
+}
+
+void OffScreenIndicatorConnector::OnLevelEnd(bool) {
+    // Whatever is still marked stays registered, just unseen.
+    if (Canvas* canvas = GetComponent<Canvas>()) canvas->SetEnabled(false);
+}
+
+void OffScreenIndicatorConnector::AddTarget(Transform& target) {
+    if (EdgeMarkers* markers = indicatorController.Get()) markers->AddTarget(target, 0);
+}
+
+void OffScreenIndicatorConnector::AddTarget(std::span<Transform* const> targets) {
+    for (Transform* t : targets)
+        if (t) AddTarget(*t);
+}
+
+void OffScreenIndicatorConnector::RemoveTarget(Transform& target) {
+    if (EdgeMarkers* markers = indicatorController.Get()) markers->RemoveTarget(target);
+}
+
+void OffScreenIndicatorConnector::RemoveTarget(std::span<Transform* const> targets) {
+    for (Transform* t : targets)
+        if (t) RemoveTarget(*t);
+}
+
+} // namespace sb
