@@ -19,6 +19,8 @@ GameFrameRenderer::~GameFrameRenderer() = default;
 void GameFrameRenderer::Attach(Engine& engine) {
     world_ = &engine.AddSystem<GlRenderer>();
     ui_ = std::make_unique<UiRenderer>();
+    // UI images may use the world's generated textures (the edge markers' arrow).
+    ui_->SetSpriteResolver([world = world_](std::string_view name) { return world->GeneratedTexture(name); });
     overlay_ = std::make_unique<FrameStatsOverlay>(ui_->Painter());
     world_->AddOverlayPass(ui_.get());
     world_->AddOverlayPass(overlay_.get());

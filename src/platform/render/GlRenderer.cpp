@@ -77,6 +77,12 @@ void GlRenderer::RemoveOverlayPass(IRenderPass* pass) {
 
 // --- CPU side --------------------------------------------------------------------------------
 
+unsigned GlRenderer::GeneratedTexture(std::string_view name) const {
+    for (int i = 0; i < kTextureCount; ++i)
+        if (TextureImage::kNames[i] == name) return textures_[static_cast<size_t>(i)];
+    return 0;
+}
+
 int GlRenderer::TextureSlot(std::string_view name) {
     for (int i = 0; i < kTextureCount; ++i)
         if (TextureImage::kNames[i] == name) return i;

@@ -69,6 +69,9 @@ public:
     };
     const FrameCounts& LastFrame() const { return counts_; }
     int LastFrameDrawCalls() const override { return lastFrameDrawCalls_; }
+    // The GL name of a code-generated texture ("Arrow", "IndicatorArrow", ...), once made at the
+    // first frame with a context; 0 for an unknown name or before then.
+    unsigned GeneratedTexture(std::string_view name) const;
 
     // The CPU half of a frame: gathers cameras, instances, sprite and line vertices and particles
     // into the kept buffers, touching no GL. Render() calls it; benchmarks time it alone.

@@ -12,6 +12,7 @@
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sb {
 
@@ -82,8 +83,11 @@ void UiBatchBuilder::Visit(const Entity& e, const Canvas& canvas, Vec2 pixelScal
                 Color color = image->color;
                 if (pressed) color = Color(Vec3(color) * kPressedTint, color.w);
                 const Sprite s = Resolve(image->sprite);
-                if (s.white) out.AddQuad(s.texture, rect, atlas_.WhiteUv(), atlas_.WhiteUv(), color);
-                else out.AddQuad(s.texture, rect, {0, 0}, {1, 1}, color);
+                // An image turns with its entity's roll (an edge marker pointing at its target).
+                const Quat q = e.GetTransform().LocalRotation();
+                const float turn = 2 * std::atan2(q.z, q.w);
+                if (s.white) out.AddQuad(s.texture, rect, atlas_.WhiteUv(), atlas_.WhiteUv(), color, turn);
+                else out.AddQuad(s.texture, rect, {0, 0}, {1, 1}, color, turn);
             } else if (const auto* text = dynamic_cast<const Text*>(&c)) {
                 const float pixelSize = static_cast<float>(text->fontSize) * canvas.ScaleFactor() * pixelScale.y;
                 glyphs_.clear();

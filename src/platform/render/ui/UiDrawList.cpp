@@ -17,7 +17,7 @@ void UiDrawList::Clear() {
     batches_.clear();
 }
 
-void UiDrawList::AddQuad(unsigned texture, const Rect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color) {
+void UiDrawList::AddQuad(unsigned texture, const Rect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color, float turn) {
     const Vec2 lo = rect.min, hi = rect.Max();
     if (!(rect.size.x > 0 && rect.size.y > 0)) return;
     if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) return;
@@ -27,7 +27,15 @@ void UiDrawList::AddQuad(unsigned texture, const Rect& rect, Vec2 uvMin, Vec2 uv
     if (batches_.empty() || batches_.back().texture != texture)
         batches_.push_back(UiBatch{texture, static_cast<uint32_t>(QuadCount()), 0});
     ++batches_.back().quadCount;
-    auto add = [&](Vec2 p, Vec2 uv) { vertices_.push_back(UiVertex{p, uv, {c[0], c[1], c[2], c[3]}}); };
+    const Vec2 centre = rect.Center();
+    const float cs = std::cos(turn), sn = std::sin(turn);
+    auto add = [&](Vec2 p, Vec2 uv) {
+        if (turn != 0) {
+            const Vec2 d = p - centre;
+            p = centre + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+        }
+        vertices_.push_back(UiVertex{p, uv, {c[0], c[1], c[2], c[3]}});
+    };
     add(lo, uvMin);
     add({hi.x, lo.y}, {uvMax.x, uvMin.y});
     add(hi, uvMax);

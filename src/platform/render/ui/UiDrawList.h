@@ -27,8 +27,9 @@ class UiDrawList {
 public:
     void Clear();
     // Skips quads that cannot show: zero or negative size, non-finite corners, or full
-    // transparency.
-    void AddQuad(unsigned texture, const Rect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color);
+    // transparency. `turn` (radians, counter-clockwise on the screen) turns the quad about the
+    // rect's centre.
+    void AddQuad(unsigned texture, const Rect& rect, Vec2 uvMin, Vec2 uvMax, const Color& color, float turn = 0);
 
     const std::vector<UiVertex>& Vertices() const { return vertices_; }
     const std::vector<UiBatch>& Batches() const { return batches_; }
