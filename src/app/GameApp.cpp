@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
 #include "app/FrameClock.h"
+#include "app/bot/AutoPlayer.h"
+#include "app/bot/LevelReport.h"
 #include "app/WindowedRun.h"
 #include "flow/GameManager.h"
 #include "platform/Engine.h"
@@ -23,14 +25,19 @@ constexpr double HeadlessFrame = 1.0 / 60.0;
 int RunHeadless(const CommandLine& options, Engine& engine) {
     engine.AddSystem<NullRenderer>();
     LoadStartScenes(engine, options);
+    LevelReport report(std::cout);
+    std::unique_ptr<AutoPlayer> bot = options.autoplay ? std::make_unique<AutoPlayer>(engine) : nullptr;
     const long long frames = options.frames.value_or(-1);
     for (long long f = 0; frames < 0 || f < frames; ++f) {
+        report.Step();
+        if (bot) bot->Step();
         engine.Step(HeadlessFrame);
         if (!engine.LoadErrors().empty()) {
             std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
             return 1;
         }
     }
+    report.Summary(bot ? "autoplay" : "headless");
     return 0;
 }
 } // namespace
