@@ -554,6 +554,9 @@ void AutoPlayer::Pull(const Move& move) {
     if (std::getenv("SB_BOT_DEBUG")) {
         std::fprintf(stderr, "f%llu ts%.2f at(%.2f,%.2f) dir(%.2f,%.2f) s%.2f attack%d clear%.2f score%.0f enemies%zu threats%zu planes%zu\n",
             (unsigned long long)Time::FrameCount(), Time::TimeScale(), lastFrom_.x, lastFrom_.y, move.direction.x, move.direction.y, move.strength, move.attack, move.clearance, move.score, enemies_.size(), threats_.size(), planes_.size());
+        std::fprintf(stderr, "   previous predicted end (%.2f,%.2f)\n", predictedEnd_.x, predictedEnd_.y);
+        model_.Simulate(lastFrom_, move.direction, move.strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
+        predictedEnd_ = samples_.back().position;
         for (auto& e : enemies_) std::fprintf(stderr, "   enemy (%.2f,%.2f) v(%.2f,%.2f)\n", e.position.x, e.position.y, e.velocity.x, e.velocity.y);
         for (auto& b : threats_) std::fprintf(stderr, "   bullet (%.2f,%.2f) v(%.2f,%.2f) until %.2f\n", b.position.x, b.position.y, b.velocity.x, b.velocity.y, b.until);
     }

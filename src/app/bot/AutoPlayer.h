@@ -113,6 +113,7 @@ private:
     int portalFrames_ = 0; // frames since the exit opened
     float rayY_ = 0;
     Vec2 lastFrom_{0};
+    Vec2 predictedEnd_{0};
     Ref<Level> startedLevel_; // the level whose battle has started
     std::vector<Button*> buttons_;
     std::vector<Collider*> colliders_;

@@ -91,7 +91,9 @@ void DashModel::Simulate(Vec2 start, Vec2 direction, float strength, Caster&& ca
             const float len = glm::length(r);
             forward = len > 1e-5f ? r / len : -forward;
             desired = forward * glm::length(desired);
-            velocity = forward * (glm::length(velocity) + reboundSpeedGain);
+            // The kick is added to the body's velocity as it was, and the next step turns that
+            // speed along the new facing: a head-on rebound loses the kick from its speed.
+            velocity = forward * glm::length(velocity + forward * reboundSpeedGain);
             movingTime = timeAfterRebound;
             timer = 0;
             ++rebounds;
