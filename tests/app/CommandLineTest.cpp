@@ -33,9 +33,18 @@ TEST(CommandLineTest, WindowOptionsParseAndConflictsAreRefusedWithOneLine) {
     }
 }
 
+TEST(CommandLineTest, AutoplayIsAFlagThatTakesNoValue) {
+    std::string error;
+    auto cl = CommandLine::Parse({"--headless", "--autoplay", "--frames", "10"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->autoplay);
+    EXPECT_EQ(cl->frames, 10);
+    EXPECT_FALSE(CommandLine::Parse({}, error)->autoplay);
+}
+
 TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option : {"--headless", "--frames", "--screenshot", "--video-driver", "--save-dir", "--assets", "--help"})
+    for (const char* option : {"--headless", "--frames", "--autoplay", "--screenshot", "--video-driver", "--save-dir", "--assets", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -36,8 +36,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 
 namespace sb {
@@ -102,7 +100,6 @@ AutoPlayer::AutoPlayer(Engine& engine) : engine_(engine) {
     threats_.reserve(128);
     planes_.reserve(16);
     targets_.reserve(32);
-    scratchEntities_.reserve(64);
     buttons_.reserve(8);
     colliders_.reserve(64);
     EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
@@ -367,7 +364,6 @@ void AutoPlayer::CollectPlanes(Vec2 from) {
 }
 
 std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
-    lastFrom_ = from;
     Move best;
     CollectPlanes(from);
     targets_.clear();
@@ -551,15 +547,6 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
 }
 
 void AutoPlayer::Pull(const Move& move) {
-    if (std::getenv("SB_BOT_DEBUG")) {
-        std::fprintf(stderr, "f%llu ts%.2f at(%.2f,%.2f) dir(%.2f,%.2f) s%.2f attack%d clear%.2f score%.0f enemies%zu threats%zu planes%zu\n",
-            (unsigned long long)Time::FrameCount(), Time::TimeScale(), lastFrom_.x, lastFrom_.y, move.direction.x, move.direction.y, move.strength, move.attack, move.clearance, move.score, enemies_.size(), threats_.size(), planes_.size());
-        std::fprintf(stderr, "   previous predicted end (%.2f,%.2f)\n", predictedEnd_.x, predictedEnd_.y);
-        model_.Simulate(lastFrom_, move.direction, move.strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
-        predictedEnd_ = samples_.back().position;
-        for (auto& e : enemies_) std::fprintf(stderr, "   enemy (%.2f,%.2f) v(%.2f,%.2f)\n", e.position.x, e.position.y, e.velocity.x, e.velocity.y);
-        for (auto& b : threats_) std::fprintf(stderr, "   bullet (%.2f,%.2f) v(%.2f,%.2f) until %.2f\n", b.position.x, b.position.y, b.velocity.x, b.velocity.y, b.until);
-    }
     const float length = std::clamp(move.strength, model_.minStrength, 1.0f) * pullPixels_;
     // A slingshot: the finger goes the opposite way to the dash. Screen x and y are the world's
     // x and z, so the pull is the dash's direction in pixels. Centred low on the screen, clear of

@@ -107,13 +107,10 @@ private:
     Ref<InputController> input_;
     DashModel model_;
     std::vector<Mover> hazards_; // hazard entities, positions read again for every plan
-    std::vector<Entity*> scratchEntities_;
     float pullPixels_ = 300;
     int pendingDash_ = 0;  // frames since a release whose dash has not started yet
     int portalFrames_ = 0; // frames since the exit opened
     float rayY_ = 0;
-    Vec2 lastFrom_{0};
-    Vec2 predictedEnd_{0};
     Ref<Level> startedLevel_; // the level whose battle has started
     std::vector<Button*> buttons_;
     std::vector<Collider*> colliders_;
