@@ -11,6 +11,7 @@ std::string CommandLine::Usage() {
            "\n"
            "  --headless           run without a window on a fixed 1/60 s frame clock\n"
            "  --frames N           stop after N frames\n"
+           "  --autoplay           let the built-in bot play (through the pointer, like a person)\n"
            "  --screenshot FILE    write the last frame to FILE as PNG (needs the window)\n"
            "  --video-driver NAME  use this SDL video driver (x11, wayland, offscreen: no display)\n"
            "  --scene NAME         open this scene of the build list instead of the main menu (e.g. TestArena)\n"
@@ -37,6 +38,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         };
         if (a == "--headless") {
             cl.headless = true;
+        } else if (a == "--autoplay") {
+            cl.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--frames") {
@@ -94,6 +97,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     // A replay brings its own clock; a window would also mix a person's input into it.
     if (!cl.replay.empty() && !cl.headless) {
         error = "--replay runs without a window; add --headless";
+        return std::nullopt;
+    }
+    // The recorded input already holds whatever played, the bot's pulls included.
+    if (!cl.replay.empty() && cl.autoplay) {
+        error = "--replay brings its own input; leave out --autoplay";
         return std::nullopt;
     }
     if (!cl.record.empty() && cl.record == cl.replay) {

@@ -9,6 +9,7 @@ namespace sb {
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    bool autoplay = false; // the built-in bot plays, through the pointer
     std::optional<long long> frames; // stop after this many frames
     std::filesystem::path saveDir;   // empty: the default save folder
     std::filesystem::path assetsDir; // empty: the built-in assets

@@ -4,6 +4,8 @@
 #include "app/RunTools.h"
 #include "app/Validate.h"
 #include "app/WindowedRun.h"
+#include "app/bot/AutoPlayer.h"
+#include "app/bot/LevelReport.h"
 #include "flow/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/LoadError.h"
@@ -27,8 +29,12 @@ int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
     engine.AddSystem<NullRenderer>();
     tools.AttachInput();
     LoadStartScenes(engine, options);
+    LevelReport report(std::cout);
+    std::unique_ptr<AutoPlayer> bot = options.autoplay ? std::make_unique<AutoPlayer>(engine) : nullptr;
     const long long frames = options.frames.value_or(-1);
     for (long long f = 0; (frames < 0 || f < frames) && tools.BeforeFrame(); ++f) {
+        report.Step();
+        if (bot) bot->Step();
         engine.Step(HeadlessFrame); // a replay's clock ignores the step and reads the recorded time
         tools.AfterFrame();
         if (!engine.LoadErrors().empty()) {
@@ -36,6 +42,7 @@ int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
             return 1;
         }
     }
+    report.Summary(bot ? "autoplay" : "headless");
     return 0;
 }
 } // namespace

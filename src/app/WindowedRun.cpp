@@ -6,6 +6,7 @@
 #include "app/FrameClock.h"
 #include "app/PngWriter.h"
 #include "app/RunTools.h"
+#include "app/bot/AutoPlayer.h"
 #include "platform/Engine.h"
 #include "platform/window/GlWindow.h"
 #include "platform/window/WindowInput.h"
@@ -75,6 +76,7 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     renderer.Resize(input.CurrentSizes().drawableWidth, input.CurrentSizes().drawableHeight);
 
     LoadStartScenes(engine, options);
+    std::unique_ptr<AutoPlayer> bot = options.autoplay ? std::make_unique<AutoPlayer>(engine) : nullptr;
     const long long frames = options.frames.value_or(-1);
     const bool wantShot = !options.screenshot.empty();
     bool shot = false;
@@ -86,6 +88,7 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
         if (input.QuitRequested()) break;
 
         clock.Tick(engine.TimeData().maxFrameTime);
+        if (bot) bot->Step();
         engine.Frame(); // polls the window at step 2, draws at step 10
         if (tools) tools->AfterFrame();
         if (!engine.LoadErrors().empty()) {

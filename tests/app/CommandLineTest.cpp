@@ -49,6 +49,7 @@ TEST(CommandLineTest, ToolOptionsTakeTheirValuesAndAReplayNeedsNoWindow) {
         {{"--record"}, "--record needs a file name"},
         {{"--headless", "--replay"}, "--replay needs a file name"},
         {{"--trace"}, "--trace needs a file name"},
+        {{"--headless", "--replay", "in.txt", "--autoplay"}, "brings its own input"},
     };
     for (const Row& r : rows) {
         std::string error;
@@ -70,10 +71,19 @@ TEST(CommandLineTest, ToolOptionsTakeTheirValuesAndAReplayNeedsNoWindow) {
     EXPECT_TRUE(cl->record.empty());
 }
 
+TEST(CommandLineTest, AutoplayIsAFlagThatTakesNoValue) {
+    std::string error;
+    auto cl = CommandLine::Parse({"--headless", "--autoplay", "--frames", "10"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->autoplay);
+    EXPECT_EQ(cl->frames, 10);
+    EXPECT_FALSE(CommandLine::Parse({}, error)->autoplay);
+}
+
 TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option : {"--headless", "--frames", "--screenshot", "--video-driver", "--save-dir", "--assets", "--levels",
-                               "--record", "--replay", "--trace", "--validate", "--help"})
+    for (const char* option : {"--headless", "--frames", "--autoplay", "--screenshot", "--video-driver", "--save-dir",
+                               "--assets", "--levels", "--record", "--replay", "--trace", "--validate", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -243,6 +243,7 @@ TEST_F(EdgeMarkersTest, OnlyShownMarkersAreDrawnAndNoneTakesThePointer) {
     const Rect drawn = list.QuadRect(0);
     EXPECT_TRUE(Near(drawn.Center(), Vec2(Right, MidY) * 0.5f, 0.5f));
     EXPECT_TRUE(Near(drawn.size, Vec2(36, 36), 0.01f));
+    EXPECT_TRUE(Near(list.QuadUp(0), Vec2(1, 0), 1e-4f)) << "the arrow is drawn turned towards its target, off to the right";
     EXPECT_EQ(list.QuadColor(0).w, 1.0f) << "opaque, to read against floor and sky";
 
     test::Tap(engine, drawn.Center());

@@ -47,8 +47,18 @@ Color UiDrawList::QuadColor(size_t i) const {
     return Color(c[0], c[1], c[2], c[3]) / 255.0f;
 }
 
+Vec2 UiDrawList::QuadUp(size_t i) const {
+    const Vec2 up = vertices_[i * 4 + 3].position - vertices_[i * 4].position;
+    return glm::length(up) > 0 ? glm::normalize(up) : Vec2(0, 1);
+}
+
+// The box around the quad's corners (the quad itself when it is not turned).
 Rect UiDrawList::QuadRect(size_t i) const {
-    const Vec2 lo = vertices_[i * 4].position, hi = vertices_[i * 4 + 2].position;
+    Vec2 lo = vertices_[i * 4].position, hi = lo;
+    for (size_t k = 1; k < 4; ++k) {
+        lo = glm::min(lo, vertices_[i * 4 + k].position);
+        hi = glm::max(hi, vertices_[i * 4 + k].position);
+    }
     return Rect{lo, hi - lo};
 }
 

@@ -37,6 +37,8 @@ public:
     // The colour of quad i, back in 0..1 (for tests and the overlay's own checks).
     Color QuadColor(size_t i) const;
     Rect QuadRect(size_t i) const;
+    // Quad i's own up direction on the screen (from its lower edge to its upper edge), unit length.
+    Vec2 QuadUp(size_t i) const;
 
 private:
     std::vector<UiVertex> vertices_;

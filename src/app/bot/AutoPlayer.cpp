@@ -1,0 +1,568 @@
+#include "app/bot/AutoPlayer.h"
+
+#include "combat/BulletBase.h"
+#include "combat/Enemy.h"
+#include "combat/EnemyTargetingController.h"
+#include "combat/GunBase.h"
+#include "combat/HealthComponent.h"
+#include "combat/IDamagedObject.h"
+#include "combat/IEnemy.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/LayerNames.h"
+#include "flow/Level.h"
+#include "flow/LevelController.h"
+#include "flow/LevelManager.h"
+#include "flow/Portal.h"
+#include "platform/Engine.h"
+#include "platform/Entity.h"
+#include "platform/Time.h"
+#include "platform/input/Pointer.h"
+#include "platform/input/Screen.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiRect.h"
+#include "player/InputController.h"
+#include "player/Player.h"
+#include "player/PlayerMovementController.h"
+#include "presentation/TimeController.h"
+#include "presentation/TimeSettings.h"
+#include "ui/MainMenuScreen.h"
+#include "ui/ResultScreen.h"
+#include "ui/ScreenBase.h"
+#include "ui/ScreensManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace sb {
+
+namespace {
+
+// Heights of the rays: the player's middle ray, and the rays' reach.
+constexpr float RayHeight = 0.95f;
+constexpr float RayReach = 40;
+// The player's capsule, and the margins the bot keeps.
+constexpr float BodyRadius = 0.35f;
+constexpr float BulletMargin = 0.3f;
+constexpr float HazardMargin = 0.5f;
+// The strike zone sits a quarter metre ahead of the body and reaches 0.75 m; an enemy's bones
+// reach a little past its axis. The bot counts a strike only well inside that.
+constexpr float StrikeAhead = 0.25f;
+constexpr float StrikeReach = 0.8f;
+// How far past its target a dash should end, and how close to the exit's middle it must pass.
+constexpr float Overshoot = 2.0f;
+constexpr float PortalReach = 0.8f;
+// Game seconds the player stands after a dash before the next one can start: time eases back
+// into slow motion and the finger needs a moment.
+constexpr float StandAfterDash = 0.4f;
+constexpr float ClearanceCap = 1.0f;
+
+Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
+
+Vec2 Rotate(Vec2 v, float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    return Vec2(c * v.x - s * v.y, s * v.x + c * v.y);
+}
+
+uint32_t MaskOf(std::initializer_list<const char*> names) {
+    uint32_t mask = 0;
+    for (const char* n : names) {
+        const int layer = Engine::Current().GetProject().NameToLayer(n);
+        if (layer >= 0) mask |= 1u << layer;
+    }
+    return mask;
+}
+
+Vec2 VelocityOf(const Entity& e) {
+    const RigidBody* body = e.GetComponentInParent<RigidBody>();
+    return body ? Flat(body->Velocity()) : Vec2(0);
+}
+
+float FlatRadius(const Collider& c) {
+    const Vec3 scale = c.GetTransform().WorldScale();
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c))
+        return 0.5f * glm::length(Vec2(box->size.x * scale.x, box->size.z * scale.z));
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) return sphere->radius * std::max(scale.x, scale.z);
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) return capsule->radius * std::max(scale.x, scale.z);
+    return 0.5f;
+}
+
+} // namespace
+
+AutoPlayer::AutoPlayer(Engine& engine) : engine_(engine) {
+    samples_.reserve(512);
+    enemies_.reserve(32);
+    blockers_.reserve(32);
+    threats_.reserve(128);
+    planes_.reserve(16);
+    targets_.reserve(32);
+    buttons_.reserve(8);
+    colliders_.reserve(64);
+    EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
+}
+
+AutoPlayer::~AutoPlayer() { EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this); }
+
+void AutoPlayer::Step() {
+    if (gesture_.kind != Gesture::Kind::None) {
+        StepGesture();
+        return;
+    }
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    ScreensManager* screens = ScreensManager::Instance();
+    ScreenBase* shown = screens ? screens->CurrentScreen() : nullptr;
+    if (!shown || !shown->GetEntity().ActiveInHierarchy()) return;
+    if (dynamic_cast<MainMenuScreen*>(shown) || dynamic_cast<ResultScreen*>(shown)) {
+        StepScreens(*shown);
+        return;
+    }
+    LevelManager* manager = LevelManager::Instance();
+    LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    Level* level = controller ? dynamic_cast<Level*>(controller->CurrentLevel()) : nullptr;
+    Player* player = controller ? controller->Player() : nullptr;
+    if (level && player) StepBattle(*level, *player);
+}
+
+void AutoPlayer::StepScreens(ScreenBase& shown) {
+    buttons_.clear();
+    shown.GetEntity().GetComponentsInChildren<Button>(buttons_);
+    for (Button* b : buttons_) {
+        const UiRect* rect = b->GetEntity().GetComponent<UiRect>();
+        if (!b->IsInteractable() || !rect) continue;
+        Click(rect->ScreenRect().Center());
+        return;
+    }
+}
+
+void AutoPlayer::Click(Vec2 at) {
+    gesture_ = Gesture{Gesture::Kind::Click, at, at, 0};
+    StepGesture();
+}
+
+void AutoPlayer::StepGesture() {
+    Gesture& g = gesture_;
+    switch (g.kind) {
+    case Gesture::Kind::Click:
+        if (g.frame == 0) Pointer::Press(g.from);
+        else {
+            Pointer::Release();
+            g.kind = Gesture::Kind::None;
+            waitFrames_ = 20; // the next screen comes up
+        }
+        break;
+    case Gesture::Kind::Pull:
+        // Down, across, held for a frame so the aim samples the end, then up.
+        if (g.frame == 0) Pointer::Press(g.from);
+        else if (g.frame == 1) Pointer::Move(g.to);
+        else if (g.frame == 3) {
+            Pointer::Release();
+            g.kind = Gesture::Kind::None;
+            pendingDash_ = 1;
+            ++dashes_;
+        }
+        break;
+    case Gesture::Kind::None: break;
+    }
+    ++g.frame;
+}
+
+void AutoPlayer::EnterLevel(Level& level, Player& player) {
+    level_ = Ref<Level>(level);
+    wallMask_ = MaskOf({LayerNames::ObstacleLayerName});
+    shotStopMask_ = MaskOf({"Default", LayerNames::ObstacleLayerName, LayerNames::DamageObstacleLayerName});
+    if (const PlayerMovementController* m = player.GetMovementController())
+        model_ = DashModel::From(*m, engine_.GetProject().physicsStep);
+    for (int i = 0; i < StrengthSteps; ++i) openDistance_[i] = model_.OpenDistance(StrengthAt(i));
+    pullPixels_ = 300;
+    for (size_t s = 0; s < engine_.Scenes().SceneCount(); ++s) {
+        const Scene& scene = engine_.Scenes().GetSceneAt(s);
+        for (size_t r = 0; r < scene.RootCount(); ++r)
+            if (InputController* input = scene.Root(r).GetComponentInChildren<InputController>()) {
+                pullPixels_ = input->maxAimingMagnitude;
+                break;
+            }
+    }
+    // Hazards: anything on the damaging layer hurts at a touch.
+    hazards_.clear();
+    colliders_.clear();
+    level.GetEntity().GetComponentsInChildren<Collider>(colliders_);
+    const int hazardLayer = engine_.GetProject().NameToLayer(LayerNames::DamageObstacleLayerName);
+    for (Collider* c : colliders_)
+        if (c->GetEntity().Layer() == hazardLayer)
+            hazards_.push_back({Vec2(0), Vec2(0), FlatRadius(*c), Ref<Entity>(c->GetEntity())});
+    portalFrames_ = 0;
+}
+
+float AutoPlayer::StrengthFor(float distance) const {
+    for (int i = 0; i < StrengthSteps; ++i)
+        if (openDistance_[i] >= distance) return StrengthAt(i);
+    return 1;
+}
+
+void AutoPlayer::StepBattle(Level& level, Player& player) {
+    if (level_.Get() != &level) EnterLevel(level, player);
+    const HealthComponent* health = player.GetHealthComponent();
+    PlayerMovementController* movement = player.GetMovementController();
+    if (!health || !health->IsAlive() || !movement) return;
+    if (startedLevel_.Get() != &level) return; // still dropping in
+    if (movement->IsMoving()) {
+        pendingDash_ = 0;
+        return;
+    }
+    if (pendingDash_ > 0 && pendingDash_++ < 10) return; // released, the dash starts at once
+    pendingDash_ = 0;
+
+    const TimeController* time = level.TimeController();
+    const bool openExit = level.CurrentPortal() != nullptr;
+    const Vec2 at = Flat(player.GetTransform().Position());
+    Gather(level, player);
+    if (openExit) {
+        if (++portalFrames_ < 30) return; // the exit grows in
+    } else {
+        const TimeSettings* settings = time ? time->timeSettings.Get() : nullptr;
+        const float slowed = settings ? settings->frozenTimeScale + 0.01f : 0.11f;
+        // A person acts once time has slowed; sooner only to get out of a bullet's way.
+        if (Time::TimeScale() > slowed && !ThreatenedStanding(at)) return;
+    }
+    if (std::optional<Move> move = Plan(at)) Pull(*move);
+}
+
+void AutoPlayer::Gather(Level& level, Player& player) {
+    const Vec2 at = Flat(player.GetTransform().Position());
+    rayY_ = player.GetTransform().Position().y + RayHeight;
+    enemies_.clear();
+    threats_.clear();
+    for (const Ref<IEnemy>& ref : level.Enemies()) {
+        IEnemy* e = ref.Get();
+        if (!e) continue;
+        if (e->IsAlive()) {
+            Entity& entity = e->Transform().GetEntity();
+            enemies_.push_back({Flat(e->Transform().Position()), VelocityOf(entity), BodyRadius, Ref<Entity>(entity)});
+        }
+        // Shots fired by an enemy fly on after it has fallen.
+        if (const Enemy* enemy = dynamic_cast<const Enemy*>(e))
+            for (const Ref<IBullet>& b : enemy->OwnedBullets()) {
+                const BulletBase* bullet = dynamic_cast<const BulletBase*>(b.Get());
+                if (!bullet || !bullet->InFlight() || !bullet->IsActiveAndEnabled()) continue;
+                const Transform& t = bullet->GetTransform();
+                const Vec3 forward = t.Forward();
+                const Vec2 flat = Flat(forward);
+                if (glm::length(flat) < 1e-4f || bullet->speed <= 0) continue;
+                float radius = 0.2f;
+                if (const SphereCollider* s = bullet->GetEntity().GetComponent<SphereCollider>())
+                    radius = s->radius * t.WorldScale().x;
+                float until = 10;
+                auto hits = Physics::RaycastAll(t.Position(), forward, bullet->speed * until, shotStopMask_,
+                                                TriggerInteraction::Ignore);
+                if (!hits.empty()) until = hits.front().distance / bullet->speed;
+                threats_.push_back({Flat(t.Position()), flat * bullet->speed, radius, until});
+            }
+    }
+    std::sort(enemies_.begin(), enemies_.end(), [at](const Mover& a, const Mover& b) {
+        return glm::length(a.position - at) < glm::length(b.position - at);
+    });
+    // The guns of the living: a shot leaves along the model's facing as soon as the player is in
+    // the cone and range and the gun is ready.
+    guns_.clear();
+    for (size_t i = 0; i < enemies_.size(); ++i) {
+        const Entity* entity = enemies_[i].entity.Get();
+        const Enemy* enemy = entity ? entity->GetComponent<Enemy>() : nullptr;
+        const EnemyTargetingController* targeting = enemy ? enemy->GetTargetingController() : nullptr;
+        const GunBase* gun = targeting ? dynamic_cast<const GunBase*>(targeting->Gun()) : nullptr;
+        const Transform* model = enemy ? enemy->modelTransform.Get() : nullptr;
+        if (!gun || !model || gun->spawnBulletPositions.empty() || !gun->bulletTemplate) continue;
+        const Transform* muzzle = gun->spawnBulletPositions.front().Get();
+        Vec2 facing = Flat(model->Forward());
+        if (glm::length(facing) < 1e-4f) continue;
+        facing = glm::normalize(facing);
+        const Vec2 off = muzzle ? Flat(muzzle->Position() - model->Position()) : Vec2(0);
+        const Vec2 side(-facing.y, facing.x);
+        float radius = 0.2f;
+        if (const SphereCollider* sc = gun->bulletTemplate->GetEntity().GetComponent<SphereCollider>()) radius = sc->radius;
+        guns_.push_back({Flat(model->Position()), facing, Vec2(glm::dot(off, facing), glm::dot(off, side)),
+                         std::max(0.0f, gun->CurrentCooldown()), gun->bulletTemplate->speed, radius,
+                         std::cos(glm::radians(enemy->halfFovAngle)), enemy->maxDistanceToPlayerForAttack,
+                         enemy->maxDistanceToTrackPlayer, enemy->RotationVelocity, static_cast<int>(i)});
+    }
+    for (Mover& h : hazards_)
+        if (Entity* e = h.entity.Get()) {
+            h.position = Flat(e->GetTransform().Position());
+            h.velocity = e->ActiveInHierarchy() ? VelocityOf(*e) : Vec2(0);
+        }
+    // Bombs and other breakables stand in the way of a dash.
+    blockers_.clear();
+    LevelManager* manager = LevelManager::Instance();
+    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    if (controller)
+        for (const Ref<IDamagedObject>& ref : controller->DamagedObjects()) {
+            IDamagedObject* d = ref.Get();
+            if (!d) continue;
+            Entity& e = d->Owner().GetEntity();
+            if (!e.ActiveInHierarchy() || e.GetComponentInParent<IEnemy>()) continue;
+            if (const HealthComponent* h = dynamic_cast<const HealthComponent*>(d); h && !h->IsAlive()) continue;
+            float radius = 0.5f;
+            if (const SphereCollider* s = e.GetComponent<SphereCollider>()) radius = FlatRadius(*s);
+            blockers_.push_back({Flat(e.GetTransform().Position()), Vec2(0), radius, Ref<Entity>(e)});
+        }
+}
+
+bool AutoPlayer::ThreatenedStanding(Vec2 at) const {
+    for (const Threat& b : threats_) {
+        const float speed2 = glm::dot(b.velocity, b.velocity);
+        float t = speed2 > 0 ? glm::dot(at - b.position, b.velocity) / speed2 : 0;
+        t = std::clamp(t, 0.0f, std::min(b.until, 1.0f));
+        if (glm::length(b.position + b.velocity * t - at) < BodyRadius + b.radius + BulletMargin) return true;
+    }
+    return false;
+}
+
+std::optional<DashModel::WallHit> AutoPlayer::CastWall(Vec2 origin, Vec2 direction) const {
+    if (castCache_.valid && castCache_.origin == origin && castCache_.direction == direction) return castCache_.hit;
+    std::optional<DashModel::WallHit> result;
+    auto hits = Physics::RaycastAll(Vec3(origin.x, rayY_, origin.y), Vec3(direction.x, 0, direction.y), RayReach,
+                                    wallMask_, TriggerInteraction::Ignore);
+    if (!hits.empty()) {
+        Vec2 n = Flat(hits.front().normal);
+        const float len = glm::length(n);
+        n = len > 1e-5f ? n / len : -direction;
+        result = DashModel::WallHit{hits.front().distance, n};
+    }
+    castCache_ = {true, origin, direction, result};
+    return result;
+}
+
+bool AutoPlayer::ClearLine(Vec2 a, Vec2 b) const {
+    const Vec2 d = b - a;
+    const float len = glm::length(d);
+    if (len < 1e-4f) return true;
+    auto hits = Physics::RaycastAll(Vec3(a.x, rayY_, a.y), Vec3(d.x / len, 0, d.y / len), len, wallMask_,
+                                    TriggerInteraction::Ignore);
+    return hits.empty();
+}
+
+void AutoPlayer::CollectPlanes(Vec2 from) {
+    planes_.clear();
+    constexpr int Rays = 36;
+    for (int i = 0; i < Rays; ++i) {
+        const Vec2 d = Rotate(Vec2(1, 0), 6.2831853f * i / Rays);
+        const std::optional<DashModel::WallHit> hit = CastWall(from, d);
+        if (!hit) continue;
+        const Vec2 point = from + d * hit->distance;
+        bool known = false;
+        for (const Plane& p : planes_)
+            if (glm::dot(p.normal, hit->normal) > 0.99f && std::fabs(glm::dot(point - p.point, p.normal)) < 0.1f)
+                known = true;
+        if (!known && planes_.size() < planes_.capacity()) planes_.push_back({point, hit->normal});
+    }
+}
+
+std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
+    Move best;
+    CollectPlanes(from);
+    targets_.clear();
+    bool portal = false;
+    if (!enemies_.empty()) {
+        for (const Mover& e : enemies_) targets_.push_back(e.position);
+    } else if (const Level* level = level_.Get(); level && level->CurrentPortal()) {
+        targets_.push_back(Flat(level->CurrentPortal()->GetTransform().Position()));
+        portal = true;
+    }
+    TryTargets(from, portal, best);
+    if (!best.attack || best.clearance < 0) TryFreeMoves(from, portal, best);
+    if (best.score <= -1e29f) return std::nullopt;
+    return best;
+}
+
+// Nearest target first: straight at it (and a little to either side, to pass a bullet), then
+// off each wall in sight. The first target that can be reached safely ends the search.
+void AutoPlayer::TryTargets(Vec2 from, bool portal, Move& best) {
+    for (int k = 0; k < static_cast<int>(targets_.size()); ++k) {
+        Vec2 target = targets_[static_cast<size_t>(k)];
+        if (!portal) target += enemies_[static_cast<size_t>(k)].velocity * (glm::length(target - from) / model_.maxSpeed);
+        const Vec2 offset = target - from;
+        const float distance = glm::length(offset);
+        if (distance < 1e-3f) continue;
+        const Vec2 direct = offset / distance;
+        const float s = StrengthFor(distance + (portal ? 1.0f : Overshoot));
+        const Vec2 side(-direct.y, direct.x);
+        for (float lateral : {0.0f, 0.35f, -0.35f}) {
+            Vec2 d = offset + side * lateral;
+            d /= glm::length(d);
+            for (float ds : {0.0f, 0.1f, -0.1f, 0.2f}) Evaluate(from, d, s + ds, k, portal, best);
+        }
+        for (const Plane& p : planes_) {
+            // Mirror the target in the line the body turns on, a little off the wall.
+            const Vec2 q = p.point + p.normal * 0.6f;
+            const float side2 = glm::dot(target - q, p.normal);
+            if (side2 <= 0 || glm::dot(from - q, p.normal) <= 0) continue;
+            const Vec2 image = target - 2.0f * side2 * p.normal;
+            Vec2 d = image - from;
+            const float len = glm::length(d);
+            if (len < 1e-3f) continue;
+            d /= len;
+            if (glm::dot(d, p.normal) >= 0) continue; // the wall is not ahead
+            for (float strength = 0.3f; strength <= 1.001f; strength += 0.1f)
+                Evaluate(from, d, strength, k, portal, best);
+        }
+        if (best.attack && best.clearance >= 0) return;
+    }
+}
+
+// No safe strike: a dash that stays clear of danger and ends with a line to the nearest target.
+void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
+    constexpr int Directions = 32;
+    for (int i = 0; i < Directions; ++i) {
+        const Vec2 d = Rotate(Vec2(1, 0), 6.2831853f * (i + 0.5f) / Directions);
+        for (float strength : {0.35f, 0.6f, 0.85f, 1.0f}) Evaluate(from, d, strength, -1, portal, best);
+    }
+}
+
+void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best) {
+    strength = std::clamp(strength, model_.minStrength, 1.0f);
+    model_.Simulate(from, direction, strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
+    const DashModel::Sample& last = samples_.back();
+    float clearance = ClearanceCap;
+    bool hazard = false, bumped = false, reached = false;
+    uint32_t struck = 0;
+    float beyond = 0;
+    auto danger = [&](Vec2 p, float t) {
+        for (const Threat& b : threats_) {
+            if (t > b.until) continue;
+            const float gap = glm::length(p - (b.position + b.velocity * t)) - (BodyRadius + b.radius + BulletMargin);
+            clearance = std::min(clearance, gap);
+        }
+        for (const Mover& h : hazards_)
+            if (h.entity) {
+                if (glm::length(p - (h.position + h.velocity * t)) < BodyRadius + h.radius + HazardMargin) hazard = true;
+            }
+    };
+    // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
+    struct Shot {
+        Vec2 facing, from, dir;
+        float at;
+        bool fired;
+    };
+    Shot shots[16];
+    const size_t gunCount = std::min<size_t>(guns_.size(), 16);
+    for (size_t g = 0; g < gunCount; ++g) shots[g] = {guns_[g].facing, Vec2(0), Vec2(0), 0, false};
+    float previous = 0;
+    auto guns = [&](Vec2 p, float t) {
+        const float dt = t - previous;
+        previous = t;
+        for (size_t g = 0; g < gunCount; ++g) {
+            const Gun& gun = guns_[g];
+            Shot& shot = shots[g];
+            if (!shot.fired && !(struck & (1u << gun.enemy))) {
+                const Vec2 to = p - gun.position;
+                const float dist = glm::length(to);
+                if (dist > 1e-3f && dist <= gun.trackRange && glm::dot(shot.facing, to / dist) >= gun.cosHalfFov) {
+                    if (dist <= gun.range && t >= gun.readyIn) {
+                        const Vec2 side(-shot.facing.y, shot.facing.x);
+                        shot = {shot.facing, gun.position + shot.facing * gun.muzzle.x + side * gun.muzzle.y, shot.facing, t,
+                                true};
+                    } else {
+                        const float k = std::min(1.0f, dt * gun.turnRate);
+                        const Vec2 f = shot.facing + (to / dist - shot.facing) * k;
+                        if (glm::length(f) > 1e-4f) shot.facing = glm::normalize(f);
+                    }
+                }
+            }
+            if (shot.fired && t >= shot.at) {
+                const Vec2 b = shot.from + shot.dir * (gun.speed * (t - shot.at));
+                const float gap = glm::length(p - b) - (BodyRadius + gun.radius + BulletMargin);
+                if (gap < clearance && (gap >= 0 || ClearLine(shot.from, p))) clearance = gap;
+            }
+        }
+    };
+    for (const DashModel::Sample& s : samples_) {
+        danger(s.position, s.time);
+        guns(s.position, s.time);
+        const Vec2 zone = s.position + s.forward * StrikeAhead;
+        if (portal) {
+            if (!targets_.empty() && glm::length(zone - targets_.front()) < PortalReach) reached = true;
+            continue;
+        }
+        for (size_t e = 0; e < enemies_.size() && e < 32; ++e) {
+            if (struck & (1u << e)) continue;
+            const Vec2 ep = enemies_[e].position + enemies_[e].velocity * s.time;
+            if (glm::length(zone - ep) < StrikeReach) {
+                struck |= 1u << e;
+                if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
+            } else if (glm::length(s.position - ep) < 2 * BodyRadius) {
+                bumped = true; // walks into a body it has not struck
+            }
+        }
+        for (const Mover& b : blockers_)
+            if (glm::length(s.position - b.position) < BodyRadius + b.radius + 0.1f) bumped = true;
+    }
+    // Standing at the end while time slows again.
+    for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) {
+        danger(last.position, last.time + t);
+        guns(last.position, last.time + t);
+    }
+
+    Move m;
+    m.direction = direction;
+    m.strength = strength;
+    m.clearance = clearance;
+    const bool hitTarget = portal ? reached : (target >= 0 && (struck & (1u << target)));
+    m.attack = hitTarget;
+    float score = 0;
+    if (hazard) score -= 10000;
+    if (clearance < 0) score -= 5000 - clearance * 1000;
+    else score += clearance * 20;
+    if (bumped) score -= 3000; // a body in the way stops the dash short, often in reach of a blade
+    if (hitTarget) {
+        score += 2000 - 50.0f * target;
+        if (!portal) score -= 10 * std::fabs(beyond - Overshoot);
+    }
+    score += 30.0f * static_cast<float>(std::popcount(struck));
+    // Where it ends: not against a wall, and with a line to the nearest thing to go for.
+    const Vec2 end = last.position;
+    for (const Plane& p : planes_)
+        if (std::fabs(glm::dot(end - p.point, p.normal)) < 1.0f) score -= 20;
+    if (!hitTarget) {
+        for (size_t e = 0; e < enemies_.size(); ++e) {
+            if (struck & (1u << e)) continue;
+            const Vec2 ep = enemies_[e].position;
+            const float dist = glm::length(ep - end);
+            if (dist < 2.0f) score -= 300; // within a blade's reach
+            if (ClearLine(end, ep)) {
+                score += 300 - 20 * std::fabs(dist - 5);
+                break;
+            }
+        }
+        if (portal && !targets_.empty() && ClearLine(end, targets_.front()))
+            score += 300 - 20 * glm::length(targets_.front() - end);
+    }
+    m.score = score;
+    if (score > best.score) best = m;
+}
+
+void AutoPlayer::Pull(const Move& move) {
+    const float length = std::clamp(move.strength, model_.minStrength, 1.0f) * pullPixels_;
+    // A slingshot: the finger goes the opposite way to the dash. Screen x and y are the world's
+    // x and z, so the pull is the dash's direction in pixels. Centred low on the screen, clear of
+    // the HUD along the top.
+    const Vec2 dir = move.direction;
+    const Vec2 centre(Screen::Width() * 0.5f, Screen::Height() * 0.42f);
+    gesture_ = Gesture{Gesture::Kind::Pull, centre + dir * (length * 0.5f), centre - dir * (length * 0.5f), 0};
+    StepGesture();
+}
+
+void AutoPlayer::OnEvent(std::string_view key, std::span<const std::any>) {
+    if (key != EventKeys::GameLevelStarted) return;
+    LevelManager* manager = LevelManager::Instance();
+    LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    Level* level = controller ? dynamic_cast<Level*>(controller->CurrentLevel()) : nullptr;
+    startedLevel_ = level ? Ref<Level>(*level) : Ref<Level>();
+}
+
+} // namespace sb

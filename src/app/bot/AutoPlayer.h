@@ -1,0 +1,136 @@
+#pragma once
+#include "app/bot/DashModel.h"
+#include "core/IEventHandler.h"
+#include "platform/Ref.h"
+#include "platform/math/Math.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sb {
+
+class Button;
+class Collider;
+class Engine;
+class Entity;
+class InputController;
+class Level;
+class Player;
+class ScreenBase;
+
+// The built-in bot. It plays through the pointer, as a person would: it presses the menu's and
+// the result screen's buttons where they are drawn, and in battle it pulls a finger across the
+// drag surface, only when a person could (time slowed, the previous dash over; after the last
+// kill time runs on, so then whenever the player stands). Each pull is picked from dashes it
+// works out in advance (`DashModel`, walls found with rays): at the nearest living enemy it can
+// reach straight or off one wall, ending beyond it, unless the dash would meet a bullet in flight,
+// a hazard or a bomb; otherwise a move that keeps clear of them and opens a line to an enemy.
+// Once the exit is open it dashes into it. No randomness and no clock of its own: the same run
+// gives the same pulls.
+//
+// Step it once per frame, before Engine::Step / Engine::Frame.
+class AutoPlayer final : public IEventHandler {
+public:
+    explicit AutoPlayer(Engine& engine);
+    ~AutoPlayer() override;
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+    void Step();
+    void OnEvent(std::string_view key, std::span<const std::any> pars) override;
+
+    // Dashes released so far; for tests and the benchmark.
+    int DashCount() const { return dashes_; }
+
+    // A planned pull, in the terms the planner uses.
+    struct Move {
+        Vec2 direction{0, 1};
+        float strength = 0;
+        bool attack = false; // meets a living enemy (or the exit) on the way
+        float clearance = 0; // metres left between the dash and the nearest danger (capped)
+        float score = -1e30f;
+    };
+
+private:
+    struct Gesture {
+        enum class Kind { None, Click, Pull } kind = Kind::None;
+        Vec2 from{0}, to{0};
+        int frame = 0;
+    };
+    struct Threat { // a bullet in flight
+        Vec2 position, velocity;
+        float radius, until; // game seconds until it ends on a wall
+    };
+    struct Mover { // something that may be in the way: an enemy, a hazard, a bomb
+        Vec2 position, velocity;
+        float radius;
+        Ref<Entity> entity;
+    };
+    struct Gun { // a living enemy that shoots: where its next shot would go
+        Vec2 position, facing, muzzle; // muzzle: ahead and to the side of the facing
+        float readyIn, speed, radius, cosHalfFov, range, trackRange, turnRate;
+        int enemy; // index in enemies_
+    };
+    struct Plane {
+        Vec2 point, normal;
+    };
+
+    void StepGesture();
+    void StepScreens(ScreenBase& shown);
+    void StepBattle(Level& level, Player& player);
+    void EnterLevel(Level& level, Player& player);
+    void Gather(Level& level, Player& player);
+    bool ThreatenedStanding(Vec2 at) const;
+    std::optional<Move> Plan(Vec2 from);
+    void TryTargets(Vec2 from, bool portal, Move& best);
+    void TryFreeMoves(Vec2 from, bool portal, Move& best);
+    void Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best);
+    void CollectPlanes(Vec2 from);
+    bool ClearLine(Vec2 a, Vec2 b) const;
+    std::optional<DashModel::WallHit> CastWall(Vec2 origin, Vec2 direction) const;
+    void Pull(const Move& move);
+    void Click(Vec2 at);
+    float StrengthFor(float distance) const;
+
+    // Open-ground dash lengths by strength, from the least strength to 1 in hundredths.
+    static constexpr int StrengthSteps = 81;
+    static float StrengthAt(int i) { return 0.2f + 0.01f * static_cast<float>(i); }
+    float openDistance_[StrengthSteps] = {};
+
+    Engine& engine_;
+    Gesture gesture_;
+    int waitFrames_ = 0;
+    int dashes_ = 0;
+
+    // The level being played, and what was read from it once.
+    Ref<Level> level_;
+    Ref<InputController> input_;
+    DashModel model_;
+    std::vector<Mover> hazards_; // hazard entities, positions read again for every plan
+    float pullPixels_ = 300;
+    int pendingDash_ = 0;  // frames since a release whose dash has not started yet
+    int portalFrames_ = 0; // frames since the exit opened
+    float rayY_ = 0;
+    Ref<Level> startedLevel_; // the level whose battle has started
+    std::vector<Button*> buttons_;
+    std::vector<Collider*> colliders_;
+    struct CastCache {
+        bool valid = false;
+        Vec2 origin{0}, direction{0};
+        std::optional<DashModel::WallHit> hit;
+    };
+    mutable CastCache castCache_;
+
+    // Refilled for every plan (kept, so planning does not touch the heap once warm).
+    std::vector<Mover> enemies_;  // living ones, nearest first
+    std::vector<Mover> blockers_; // bombs and living enemies that are not the target
+    std::vector<Threat> threats_;
+    std::vector<Gun> guns_;
+    std::vector<Plane> planes_;
+    std::vector<DashModel::Sample> samples_;
+    std::vector<Vec2> targets_;
+    std::vector<float> enemyDistances_;
+    uint32_t wallMask_ = 0, shotStopMask_ = 0;
+};
+
+} // namespace sb

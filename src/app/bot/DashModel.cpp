@@ -1,0 +1,43 @@
+#include "app/bot/DashModel.h"
+
+#include "platform/physics/RigidBody.h"
+#include "player/PlayerControlSettings.h"
+#include "player/PlayerMovementController.h"
+
+#include <optional>
+
+namespace sb {
+
+DashModel DashModel::From(const PlayerMovementController& movement, float physicsStep) {
+    DashModel m;
+    if (const PlayerControlSettings* s = movement.currentSettings.Get()) {
+        m.maxSpeed = s->maxSpeed;
+        m.maxAcceleration = s->maxAcceleration;
+        m.maxMovementTime = s->maxMovementTime;
+        m.slowdownAcceleration = s->maxSlowdownAcceleration;
+    }
+    m.minStrength = movement.minAimingMagnitude;
+    m.timeAfterRebound = movement.movingTimeAfterRebound;
+    if (const RigidBody* body = movement.Body(); body && body->Mass() > 0)
+        m.reboundSpeedGain = movement.forceForRebound / body->Mass();
+    if (physicsStep > 0) m.physicsStep = physicsStep;
+    return m;
+}
+
+float DashModel::OpenDistance(float strength) const {
+    thread_local std::vector<Sample> samples;
+    Simulate(Vec2(0), Vec2(0, 1), strength, [](Vec2, Vec2) { return std::optional<WallHit>(); }, samples);
+    return samples.back().position.y;
+}
+
+float DashModel::StrengthFor(float distance) const {
+    if (OpenDistance(1) < distance) return 1;
+    float lo = minStrength, hi = 1;
+    for (int i = 0; i < 16; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (OpenDistance(mid) < distance ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+} // namespace sb
