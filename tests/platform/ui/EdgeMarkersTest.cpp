@@ -138,6 +138,15 @@ TEST_F(EdgeMarkersTest, FollowsTheCameraTheFrameItMovesAndHonoursStyles) {
     engine.Step();
     EXPECT_TRUE(layer->MarkerOf(target).shown);
     EXPECT_TRUE(Near(layer->MarkerOf(target).direction, {0, 1}, 1e-4f));
+    EXPECT_TRUE(Near(MarkerCentre(target), {MidX, 1920 - 100}, 0.5f));
+
+    // A HUD strip kept clear at the top: the marker stops below it, still on its line.
+    layer->styles[1].topInset = 150;
+    engine.Step();
+    EXPECT_TRUE(Near(MarkerCentre(target), {MidX, 1920 - 250}, 0.5f));
+    target.SetPosition({0, -6, 10});
+    engine.Step();
+    EXPECT_TRUE(Near(MarkerCentre(target), {MidX, 100}, 0.5f)) << "the other edges keep the plain margin";
 }
 
 TEST_F(EdgeMarkersTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {

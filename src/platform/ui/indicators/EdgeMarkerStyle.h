@@ -16,6 +16,8 @@ struct EdgeMarkerStyle {
     Color color{1.0f, 0.29f, 0.11f, 1.0f};
     Vec2 size{72, 72};
     float edgeMargin = 56;
+    // Kept clear along the top edge besides the margin: a HUD strip the markers must not hide under.
+    float topInset = 0;
 
     void Reflect(Fields& f);
 };

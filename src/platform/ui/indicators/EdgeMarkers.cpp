@@ -163,9 +163,12 @@ void EdgeMarkers::PlaceMarkers() {
         d = length > 1e-4f ? d / length : Vec2(0, -1);
 
         const EdgeMarkerStyle& s = styles[static_cast<size_t>(std::min<size_t>(t.style, styles.size() - 1))];
-        const Vec2 half = glm::max(centre - s.edgeMargin, Vec2(0));
-        const float tx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : INFINITY;
-        const float ty = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : INFINITY;
+        // The box markers stay in: the margin all round, and the top inset on top of it.
+        const Vec2 lo(std::min(s.edgeMargin, centre.x), std::min(s.edgeMargin, centre.y));
+        const Vec2 hi(std::max(area.size.x - s.edgeMargin, centre.x),
+                      std::max(area.size.y - s.edgeMargin - s.topInset, centre.y));
+        const float tx = d.x > 1e-6f ? (hi.x - centre.x) / d.x : d.x < -1e-6f ? (lo.x - centre.x) / d.x : INFINITY;
+        const float ty = d.y > 1e-6f ? (hi.y - centre.y) / d.y : d.y < -1e-6f ? (lo.y - centre.y) / d.y : INFINITY;
         const Vec2 at = centre + d * std::min(tx, ty);
 
         t.direction = d;
