@@ -379,12 +379,6 @@ Entity& Assets::Template(std::string_view assetPath) {
     return LoadTemplateFile(FileOf(assetPath), std::string(assetPath));
 }
 
-Entity& Assets::TemplateFromFile(const std::filesystem::path& file) {
-    const std::string key = std::filesystem::absolute(file).lexically_normal().string();
-    if (auto it = templates_.find(key); it != templates_.end()) return *it->second;
-    return LoadTemplateFile(file, key);
-}
-
 Entity& Assets::LoadTemplateFile(const std::filesystem::path& file, const std::string& key) {
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
         std::string chain;

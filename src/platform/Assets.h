@@ -44,8 +44,6 @@ public:
         if (auto* t = dynamic_cast<T*>(&d)) return *t;
         throw LoadError(Display(assetPath) + ": is a " + std::string(d.TypeName()) + ", not the expected type");
     }
-    // A template from any file (a level pack outside the assets folder); cached by its full path.
-    Entity& TemplateFromFile(const std::filesystem::path& file);
     bool Exists(std::string_view assetPath) const;
 
     // Makes the files of `folder` readable as "<prefix>/<name>" (a level pack as "pack/Level01").

@@ -21,6 +21,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/indicators/EdgeMarkers.h"
 
+#include "flow/StandInLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,29 +80,8 @@ protected:
     }
 
     void CreateLevel(int enemies) {
-        Entity& holder = engine.CreateEntity("Templates");
-        holder.SetActive(false);
-        Entity& templ = engine.CreateEntity("MarkedLevel");
-        templ.GetTransform().SetParent(&holder.GetTransform(), false);
-        templ.AddComponent<Level>();
-        for (int i = 0; i < enemies; ++i) {
-            Entity& e = engine.CreateEntity("Enemy" + std::to_string(i));
-            e.GetTransform().SetParent(&templ.GetTransform(), false);
-            e.GetTransform().SetPosition({3.0f * static_cast<float>(i) - 4.5f, 0.5f, 10});
-            auto& collider = e.AddComponent<BoxCollider>();
-            auto& health = e.AddComponent<HealthComponent>();
-            health.mainCollider = Ref<Collider>(collider);
-            e.AddComponent<MarkedTestEnemy>().health = Ref<HealthComponent>(health);
-        }
-        levels = std::make_unique<LevelDatas>();
-        levels->availableLevels.emplace_back(templ);
-        Entity& c = engine.CreateEntity("LevelController");
-        c.SetActive(false);
-        controller = &c.AddComponent<LevelController>();
-        controller->levels = Ref<LevelDatas>(levels.get());
-        c.SetActive(true);
-        ASSERT_TRUE(controller->CreateLevel(0));
-        LevelManager::Instance()->currentLevelController = Ref<LevelController>(controller);
+        level.Create<MarkedTestEnemy>(engine, "MarkedLevel", enemies, Vec3(-4.5f, 0.5f, 10), Vec3(3, 0, 0));
+        controller = level.controller;
     }
     MarkedTestEnemy& Enemy(int index) const {
         const auto& enemies = controller->CurrentLevel()->Enemies();
@@ -121,7 +102,7 @@ protected:
     Canvas* canvas = nullptr;
     EdgeMarkers* markers = nullptr;
     OffScreenIndicatorConnector* connector = nullptr;
-    std::unique_ptr<LevelDatas> levels;
+    StandInLevel level;
     LevelController* controller = nullptr;
 };
 

@@ -26,6 +26,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 
+#include "flow/StandInLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,31 +85,8 @@ protected:
     // A level template with `enemies` enemies, created by a level controller that the level
     // manager knows as current.
     void CreateLevel(int enemies) {
-        // A stand-in template: active itself, so its copy is, but under an inactive holder, so
-        // it never runs.
-        Entity& holder = engine.CreateEntity("Templates");
-        holder.SetActive(false);
-        Entity& templ = engine.CreateEntity("HudLevel");
-        templ.GetTransform().SetParent(&holder.GetTransform(), false);
-        templ.AddComponent<Level>();
-        for (int i = 0; i < enemies; ++i) {
-            Entity& e = engine.CreateEntity("Enemy" + std::to_string(i));
-            e.GetTransform().SetParent(&templ.GetTransform(), false);
-            e.GetTransform().SetPosition({2.0f * static_cast<float>(i), 0.5f, 10});
-            auto& collider = e.AddComponent<BoxCollider>();
-            auto& health = e.AddComponent<HealthComponent>();
-            health.mainCollider = Ref<Collider>(collider);
-            e.AddComponent<HudTestEnemy>().health = Ref<HealthComponent>(health);
-        }
-        levels = std::make_unique<LevelDatas>();
-        levels->availableLevels.emplace_back(templ);
-        Entity& c = engine.CreateEntity("LevelController");
-        c.SetActive(false);
-        controller = &c.AddComponent<LevelController>();
-        controller->levels = Ref<LevelDatas>(levels.get());
-        c.SetActive(true);
-        ASSERT_TRUE(controller->CreateLevel(0));
-        LevelManager::Instance()->currentLevelController = Ref<LevelController>(controller);
+        level.Create<HudTestEnemy>(engine, "HudLevel", enemies, Vec3(0, 0.5f, 10), Vec3(2, 0, 0));
+        controller = level.controller;
     }
     void Kill(int index) {
         auto& enemies = dynamic_cast<Level*>(controller->CurrentLevel())->Enemies();
@@ -142,7 +121,7 @@ protected:
     Engine engine{Engine::Options{STILLBLADE_ASSETS_DIR, nullptr}};
     ScreensManager& manager = *ScreensManager::Instance();
     BusRecorder bus;
-    std::unique_ptr<LevelDatas> levels;
+    StandInLevel level;
     LevelController* controller = nullptr;
 };
 
