@@ -71,9 +71,9 @@ struct Battle : IEventHandler {
         Frames(2);
         // Bombs go off once in a level, at no set moment: set them off now, in the warm-up.
         std::vector<Bomb*> bombs;
-        if (auto* level = dynamic_cast<Level*>(Controller()->CurrentLevel())) level->GetEntity().GetComponentsInChildren<Bomb>(bombs);
+        if (auto* built = dynamic_cast<Level*>(Controller()->CurrentLevel())) built->GetEntity().GetComponentsInChildren<Bomb>(bombs);
         for (Bomb* b : bombs)
-            if (HealthComponent* h = b->healthComponent.Get()) h->Damage(DamageInfo{h->Health(), 0, {0, 1, 0}});
+            if (HealthComponent* h = b->healthComponent.Get()) h->Damage(DamageInfo{static_cast<float>(h->Health()), 0, {0, 1, 0}});
         for (const auto& e : enemies)
             if (auto* enemy = dynamic_cast<Enemy*>(e.Get()); enemy && enemy->modelTransform) {
                 enemy->modelTransform->LookAt(p->GetTransform().Position() + Vec3(0, 1, 0));

@@ -20,8 +20,7 @@ void BlowObject::Reflect(Fields& f) {
 
 const BlowObject::Victims* BlowObject::CurrentVictims() const {
     if (victims_) return victims_;
-    const LevelManager* manager = LevelManager::Instance();
-    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    const LevelController* controller = LevelManager::CurrentController();
     return controller ? &controller->DamagedObjects() : nullptr;
 }
 

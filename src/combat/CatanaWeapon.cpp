@@ -1,7 +1,6 @@
 #include "combat/CatanaWeapon.h"
 
 #include "combat/HealthComponent.h"
-#include "flow/LevelController.h"
 #include "flow/LevelManager.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
@@ -14,9 +13,7 @@ SB_REGISTER_COMPONENT(CatanaWeapon);
 
 namespace {
 HealthComponent* PlayerHealth() {
-    const LevelManager* manager = LevelManager::Instance();
-    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
-    const Player* player = controller ? controller->Player() : nullptr;
+    const Player* player = LevelManager::CurrentPlayer();
     return player ? player->GetHealthComponent() : nullptr;
 }
 } // namespace

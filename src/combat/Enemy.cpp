@@ -6,7 +6,6 @@
 #include "combat/IBullet.h"
 #include "combat/PuppetController.h"
 #include "combat/WeaponBase.h"
-#include "flow/LevelController.h"
 #include "flow/LevelManager.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
@@ -57,11 +56,7 @@ bool Enemy::IsAlive() const {
 IDamagedObject& Enemy::DamagedObject() { return *healthComponent; }
 
 // Read afresh every time: the level controller and its player change with the level scene.
-sb::Player* Enemy::CurrentPlayer() {
-    const LevelManager* manager = LevelManager::Instance();
-    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
-    return controller ? controller->Player() : nullptr;
-}
+sb::Player* Enemy::CurrentPlayer() { return LevelManager::CurrentPlayer(); }
 
 // The targeting controller mounts its weapon on its own creation, which may come after this
 // one (a child entity, or a later component); asking it to mount now makes the weapon exist

@@ -36,6 +36,16 @@ void LevelManager::Reflect(Fields& f) {
 
 LevelController* LevelManager::CurrentLevelController() const { return currentLevelController.Get(); }
 
+LevelController* LevelManager::CurrentController() {
+    const LevelManager* manager = Instance();
+    return manager ? manager->CurrentLevelController() : nullptr;
+}
+
+Player* LevelManager::CurrentPlayer() {
+    const LevelController* controller = CurrentController();
+    return controller ? controller->Player() : nullptr;
+}
+
 int LevelManager::CompletedLevelsCount() {
     const SaveStore* saves = Services::Saves();
     return saves ? saves->GetInt(Tags::SaveKeys::LevelsCompletedCount, 0) : 0;

@@ -28,6 +28,10 @@ public:
     // The level scene's controller, not owned; the one that announced itself last.
     Ref<LevelController> currentLevelController;
     LevelController* CurrentLevelController() const;
+    // The current level controller and its player as the rest of the game reads them, afresh
+    // every time (both change with the level scene); null without a manager, a level or a player.
+    static LevelController* CurrentController();
+    static sb::Player* CurrentPlayer();
 
     // Read from and written to the save store on every access, never cached: the store is the
     // one truth. 0 when nothing is saved (or no store is installed).

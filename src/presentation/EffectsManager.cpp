@@ -57,6 +57,10 @@ ParticleSystem* EffectsManager::TakeCopy(ParticleSystem& source) {
         copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(i));
         return copy;
     }
+    return MakeCopy(source);
+}
+
+ParticleSystem* EffectsManager::MakeCopy(ParticleSystem& source) {
     const Transform& t = source.GetTransform();
     Entity& made = Instantiate(source.GetEntity(), t.Position(), t.Rotation());
     ++copiesMade_;
@@ -68,13 +72,11 @@ void EffectsManager::Prewarm(const EffectSpawnInfo& info) {
     if (!source || !info.ShouldCopy) return;
     for (const PooledCopy& c : copies_)
         if (c.source == source && c.copy) return;
-    const Transform& t = source->GetTransform();
-    Entity& made = Instantiate(source->GetEntity(), t.Position(), t.Rotation());
-    ++copiesMade_;
-    made.SetActive(false);
+    ParticleSystem* made = MakeCopy(*source);
+    made->GetEntity().SetActive(false);
     Transform& top = source->GetTransform().Root();
-    if (&top != &t) made.GetTransform().SetParent(top.Parent() ? top.Parent() : &top, true);
-    copies_.push_back(PooledCopy{source, Ref<ParticleSystem>(made.GetComponent<ParticleSystem>())});
+    if (&top != &source->GetTransform()) made->GetTransform().SetParent(&top, true);
+    copies_.push_back(PooledCopy{source, Ref<ParticleSystem>(made)});
 }
 
 SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {

@@ -52,6 +52,7 @@ private:
     static std::function<Transform*()>& Locator();
     SpawnedEffectHandle TakeHandle();
     ParticleSystem* TakeCopy(ParticleSystem& source);
+    ParticleSystem* MakeCopy(ParticleSystem& source);
     void Despawn(SpawnedEffect& effect);
 
     std::vector<SpawnedEffectHandle> playingEffects;

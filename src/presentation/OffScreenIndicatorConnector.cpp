@@ -51,8 +51,7 @@ void OffScreenIndicatorConnector::OnEvent(std::string_view eventKey, std::span<c
 }
 
 void OffScreenIndicatorConnector::AddLevelEnemies() {
-    const LevelManager* lm = LevelManager::Instance();
-    const LevelController* controller = lm ? lm->CurrentLevelController() : nullptr;
+    const LevelController* controller = LevelManager::CurrentController();
     const ILevel* level = controller ? controller->CurrentLevel() : nullptr;
     if (!level) return;
     // Dead ones too: a marker is only ever taken away by a death it has heard.

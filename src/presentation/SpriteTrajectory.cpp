@@ -1,6 +1,5 @@
 #include "presentation/SpriteTrajectory.h"
 
-#include "flow/LevelController.h"
 #include "flow/LevelManager.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
@@ -46,10 +45,7 @@ void SpriteTrajectory::MoveToPlayer() {
     Transform* root = rootTargetTransform.Get();
     const Transform* player = playerTransform.Get();
     if (!player) {
-        const LevelManager* levels = LevelManager::Instance();
-        const LevelController* controller = levels ? levels->CurrentLevelController() : nullptr;
-        const Player* p = controller ? controller->Player() : nullptr;
-        if (p) player = &p->GetTransform();
+        if (const Player* p = LevelManager::CurrentPlayer()) player = &p->GetTransform();
     }
     if (root && player) root->SetPosition(player->Position());
 }

@@ -19,8 +19,7 @@ SB_REGISTER_COMPONENT(GameScreen);
 namespace {
 // No level yet (or the level scene already gone) reads as no enemies rather than a crash.
 int AliveEnemies() {
-    const LevelManager* manager = LevelManager::Instance();
-    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    const LevelController* controller = LevelManager::CurrentController();
     return controller ? controller->AliveEnemiesCount() : 0;
 }
 } // namespace

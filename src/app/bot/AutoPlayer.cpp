@@ -123,8 +123,7 @@ void AutoPlayer::Step() {
         StepScreens(*shown);
         return;
     }
-    LevelManager* manager = LevelManager::Instance();
-    LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    LevelController* controller = LevelManager::CurrentController();
     Level* level = controller ? dynamic_cast<Level*>(controller->CurrentLevel()) : nullptr;
     Player* player = controller ? controller->Player() : nullptr;
     if (level && player) StepBattle(*level, *player);
@@ -298,8 +297,7 @@ void AutoPlayer::Gather(Level& level, Player& player) {
         }
     // Bombs and other breakables stand in the way of a dash.
     blockers_.clear();
-    LevelManager* manager = LevelManager::Instance();
-    const LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    const LevelController* controller = LevelManager::CurrentController();
     if (controller)
         for (const Ref<IDamagedObject>& ref : controller->DamagedObjects()) {
             IDamagedObject* d = ref.Get();
@@ -559,8 +557,7 @@ void AutoPlayer::Pull(const Move& move) {
 
 void AutoPlayer::OnEvent(std::string_view key, std::span<const std::any>) {
     if (key != EventKeys::GameLevelStarted) return;
-    LevelManager* manager = LevelManager::Instance();
-    LevelController* controller = manager ? manager->CurrentLevelController() : nullptr;
+    LevelController* controller = LevelManager::CurrentController();
     Level* level = controller ? dynamic_cast<Level*>(controller->CurrentLevel()) : nullptr;
     startedLevel_ = level ? Ref<Level>(*level) : Ref<Level>();
 }
