@@ -131,6 +131,75 @@ TEST_F(RunToolsTest, ABrokenPackLeavesTheSaveFolderAsItWas) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Output files never land on a file the game reads
+
+TEST_F(RunToolsTest, AnOutputOnAFileTheGameReadsIsRefusedWhateverItsSpelling) {
+    const fs::path save = dir / "save", assets = dir / "assets", pack = dir / "pack";
+    Write(save / "save.json", "{\"levels-completed-count\": 2}\n");
+    Write(save / "save.json.bak", "{\"levels-completed-count\": 1}\n");
+    Write(assets / "project.json", "{}");
+    Write(pack / "A.json", "{}");
+    Write(dir / "in.txt", "stillblade-input 1\n1 0.1\n");
+    fs::create_symlink(save / "save.json", dir / "link-to-save");
+    // Writing through a dangling link creates its target: here a temporary file of the save.
+    fs::create_symlink(save / "save.json.tmp", dir / "dangling");
+    fs::create_hard_link(dir / "in.txt", dir / "in-hardlink.txt");
+    fs::create_symlink(assets, dir / "assets-link");
+    struct Row {
+        const char* flag;
+        fs::path output;
+        std::string says; // empty: accepted
+    };
+    const Row rows[] = {
+        {"--trace", save / "save.json", "would overwrite the save file"},
+        {"--record", save / "." / "save.json", "would overwrite the save file"},
+        {"--trace", dir / "link-to-save", "would overwrite the save file"},
+        {"--screenshot", save / "save.json.bak", "would overwrite the save file"},
+        {"--trace", save / "save.json.tmp", "would overwrite the save file"}, // not there yet
+        {"--trace", dir / "dangling", "would overwrite the save file"},
+        {"--trace", save / "save.json.bad", "would overwrite the save file"},
+        {"--record", dir / "in-hardlink.txt", "would overwrite the recording --replay reads"},
+        {"--trace", dir / "pack" / ".." / "in.txt", "would overwrite the recording --replay reads"},
+        {"--trace", assets / "project.json", "inside the assets folder"},
+        {"--trace", dir / "assets-link" / "new.jsonl", "inside the assets folder"},
+        {"--record", pack / "B.json", "inside the level pack folder"},
+        {"--trace", save / "trace.jsonl", ""},
+        {"--trace", dir / "assets-other" / "trace.jsonl", ""},
+        {"--record", dir / "out.txt", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.flag) + " " + r.output.string());
+        CommandLine options;
+        options.saveDir = save;
+        options.replay = dir / "in.txt";
+        options.levels = pack;
+        (std::string(r.flag) == "--trace" ? options.trace : std::string(r.flag) == "--record" ? options.record : options.screenshot) = r.output;
+        const std::string problem = OutputPathProblem(options, assets, save);
+        if (r.says.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(r.says), std::string::npos) << problem;
+            EXPECT_EQ(problem.rfind(r.flag, 0), 0u) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST_F(RunToolsTest, ARefusedOutputStopsTheRunWithExitTwoBeforeAnyFileIsTouched) {
+    const fs::path save = dir / "save";
+    const std::string saved = "{\n  \"levels-completed-count\": 2\n}\n";
+    Write(save / "save.json", saved);
+    CommandLine options;
+    options.headless = true;
+    options.frames = 5;
+    options.saveDir = save;
+    options.trace = save / "save.json";
+    EXPECT_EQ(RunGame(options), 2);
+    EXPECT_EQ(Slurp(save / "save.json"), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Recording, replay and trace
 
 template <class T>
