@@ -315,6 +315,7 @@ TEST_F(RunToolsTest, ARecordedRunReplaysToTheSameTraceAndTracingChangesNothing) 
 }
 
 TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
+    constexpr size_t LongLine = 1024 * 1024 + 1;
     struct Row {
         std::string text;
         std::string says;
@@ -332,6 +333,18 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
         {"stillblade-input 1\n1 inf\n", ":2: expected the frame's real time"},
         {"stillblade-input 1\n1 0.1 s 0 960\n", ":2: 's' needs the screen's width and height"},
         {"stillblade-input 1\n1 0.1 p 1 2 s 540 960\n", ":2: 's' (the screen size) comes first"},
+        // Cut off mid-write: what is left would read as a frame, only with y 48 instead of 480.
+        {"stillblade-input 1\n1 0.1\n2 0.2 p 270 48", ":3: the last line has no newline"},
+        {"stillblade-input 1", ":1: the last line has no newline"},
+        // Numbers no type holds, and bytes that are no text.
+        {"stillblade-input 1\n1 1e400\n", ":2: expected the frame's real time"},
+        {"stillblade-input 1\n1 1e300\n", ":2: the real time is past the largest a frame time can hold"},
+        {"stillblade-input 1\n1 0.1 p 1e39 0\n", ":2: 'p' needs two numbers"},
+        {"stillblade-input 1\n99999999999999999999999 0.1\n", ":2: expected a frame number"},
+        {"stillblade-input 1\n-1 0.1\n", ":2: expected a frame number"},
+        {"stillblade-input 1\n1 0.1 s 99999999999 960\n", ":2: 's' needs the screen's width and height"},
+        {std::string("stillblade-input 1\n1 0.1 \0\xff\n", 28), ":2: unknown pointer action"},
+        {"stillblade-input 1\n" + std::string(LongLine, '1'), ":2: the line is longer than"},
     };
     for (const Row& r : rows) {
         Write(dir / "rec.txt", r.text);
@@ -344,6 +357,37 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
         }
     }
     EXPECT_THROW(InputReplay::Load(dir / "absent.txt"), LoadError);
+    // Endless input stops at the line cap instead of filling the memory.
+    try {
+        InputReplay::Load("/dev/zero");
+        ADD_FAILURE() << "accepted /dev/zero";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("/dev/zero:1: the line is longer than"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(InputReplay::Load(dir), LoadError);
+}
+
+// A recording is outside data: whatever it holds that the reader takes, the game plays through
+// (the pointer drops what is not finite; sizes and times as large as their types allow).
+TEST_F(RunToolsTest, ARecordingAtTheEdgesOfItsNumbersPlaysWithoutAFault) {
+    Write(dir / "edges.txt",
+          "stillblade-input 1\n1 0.016\n2 1e30 s 2147483647 2147483647 p 3e38 -3e38 m nan inf\n"
+          "3 1e30 m -inf 1e-30 r\n4 3e38 s 1 1 p -1e30 1e30 c\n5 3.4e38 p 0 0\n6 3.4e38 r\n");
+    CommandLine options;
+    options.headless = true;
+    options.saveDir = dir / "save";
+    options.replay = dir / "edges.txt";
+    options.trace = dir / "trace.jsonl";
+    EXPECT_EQ(RunGame(options), 0);
+    const std::string trace = Slurp(options.trace);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);
+}
+
+TEST_F(RunToolsTest, ARecordingMayEndInACommentOrBlankWithoutANewline) {
+    for (const char* text : {"stillblade-input 1\n1 0.1\n# the end", "stillblade-input 1\n1 0.1\n  "}) {
+        Write(dir / "rec.txt", text);
+        EXPECT_EQ(InputReplay::Load(dir / "rec.txt").FrameCount(), 1u) << text;
+    }
 }
 
 TEST_F(RunToolsTest, ARecordingKeepsEveryPointerCallOfAFrameInOrderWithItsExactTimeAndScreenSize) {
