@@ -31,7 +31,7 @@ std::string_view SaveReadStageName(SaveReadStage stage);
 // the range declared for its key, larger than `MaxFileSize`, or not a regular file at all (a FIFO,
 // a device, a folder). A file that could not be read (an I/O error, no permission, no descriptor
 // left) is tried once more and otherwise left exactly where it is: the run plays on from the
-// backup, and no later write replaces or renames it (see Commit).
+// backup, and no write replaces or renames it while it stays so (see Commit).
 //
 // One store per folder and one game process at a time: the temporary file names are fixed.
 // Not thread-safe; saves happen on the game thread at rare moments (a level completed).
