@@ -68,6 +68,12 @@ int RunGame(const CommandLine& options) {
     if (!options.validate.empty()) return ValidateAssets(options.validate, std::cout);
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)
                                                                    : options.assetsDir;
+    const std::filesystem::path saveDir = options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir;
+    // Before anything is opened: an output on a file the game reads would truncate it first.
+    if (const std::string problem = OutputPathProblem(options, assets, saveDir); !problem.empty()) {
+        std::cerr << "stillblade: " << problem << "\n";
+        return 2;
+    }
     // The window comes first: without a display there is nothing to load the game for.
     std::unique_ptr<GlWindow> window;
     if (!options.headless) {
@@ -89,7 +95,7 @@ int RunGame(const CommandLine& options) {
         FrameClock clock;
         Engine engine(Engine::Options{assets, window ? &clock : tools.ReplayClock()});
         tools.Start(engine);
-        saves.emplace(options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir);
+        saves.emplace(saveDir);
         Services::SetSaveStore(&*saves);
         struct Unset {
             ~Unset() { Services::SetSaveStore(nullptr); }

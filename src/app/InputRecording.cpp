@@ -7,6 +7,9 @@
 #include "platform/input/Screen.h"
 
 #include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string_view>
 
 namespace sb {
@@ -84,6 +87,54 @@ struct Reader {
     }
 };
 
+// Splits a file into lines without trusting it: no line may grow past MaxLine (a file with no
+// newline, /dev/zero, would otherwise fill the memory), and whether the last line ended with a
+// newline is known.
+class LineReader {
+public:
+    static constexpr size_t MaxLine = 1024 * 1024;
+
+    explicit LineReader(std::istream& in) : in_(in) {}
+
+    // The next line, without its newline; false at the end of the file.
+    bool Next(std::string& line) {
+        line.clear();
+        for (;;) {
+            if (pos_ == size_) {
+                in_.read(buffer_, sizeof buffer_);
+                size_ = static_cast<size_t>(in_.gcount());
+                pos_ = 0;
+                if (size_ == 0) {
+                    terminated_ = false;
+                    return !line.empty();
+                }
+            }
+            const char* start = buffer_ + pos_;
+            const void* newline = std::memchr(start, '\n', size_ - pos_);
+            const size_t n = newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : size_ - pos_;
+            if (line.size() + n > MaxLine) {
+                tooLong_ = true;
+                return true;
+            }
+            line.append(start, n);
+            pos_ += n;
+            if (newline) {
+                ++pos_;
+                terminated_ = true;
+                return true;
+            }
+        }
+    }
+    bool Terminated() const { return terminated_; }
+    bool TooLong() const { return tooLong_; }
+
+private:
+    std::istream& in_;
+    char buffer_[64 * 1024];
+    size_t pos_ = 0, size_ = 0;
+    bool terminated_ = false, tooLong_ = false;
+};
+
 } // namespace
 
 InputReplay InputReplay::Load(const std::filesystem::path& file) {
@@ -96,11 +147,18 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
     bool header = false;
     double lastTime = 0;
     auto fail = [&](const std::string& what) { throw LoadError(name + ":" + std::to_string(lineNo) + ": " + what); };
-    while (std::getline(in, text)) {
+    auto lines = std::make_unique<LineReader>(in);
+    while (lines->Next(text)) {
         ++lineNo;
+        if (lines->TooLong()) fail("the line is longer than " + std::to_string(LineReader::MaxLine / 1024) + " KiB; this is no recording");
         Reader r{text};
         std::string_view first = r.Word();
         if (first.empty() || first.front() == '#') continue;
+        // The recorder ends every line, so a line without its newline was cut off mid-write, and
+        // what is left of it may still read as a frame, only a wrong one ("p 270 48" of "p 270 480").
+        if (!lines->Terminated())
+            fail("the last line has no newline at its end, so the recording was cut off in the middle of it "
+                 "(end the line if it is whole, or remove it)");
         if (!header) {
             if (first != "stillblade-input" || r.Word() != "1" || !r.Word().empty())
                 fail("expected the header line \"" + std::string(InputRecordingHeader) + "\"");
@@ -115,6 +173,9 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
                  " (every frame has a line, in order)");
         Frame f{0, replay.ops_.size(), 0};
         if (!r.Number(f.time)) fail("expected the frame's real time (seconds) after the frame number");
+        // The engine takes frame times as floats; a time past their range has no frame time.
+        if (f.time > std::numeric_limits<float>::max())
+            fail("the real time is past the largest a frame time can hold (about 3.4e38 s)");
         if (f.time < lastTime) fail("the real time goes back (" + std::to_string(f.time) + " after " + std::to_string(lastTime) + ")");
         lastTime = f.time;
         for (std::string_view w = r.Word(); !w.empty(); w = r.Word()) {

@@ -3,13 +3,24 @@
 #include "app/InputRecording.h"
 #include "app/Trace.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace sb {
 
 class Clock;
 class Engine;
+
+// An output file of the command line (--trace, --record, --screenshot) must not be a file the
+// game reads or keeps: opening it for writing would truncate it before it is read. Refused: the
+// save folder's files, the --replay recording, and anything under the assets folder or the level
+// pack folder. Files are compared by identity (links and other spellings of one file are the same
+// file), not by their names. Returns one line for the user, or nothing when every output is fine;
+// call it before any output file is opened.
+std::string OutputPathProblem(const CommandLine& options, const std::filesystem::path& assets,
+                              const std::filesystem::path& saveDir);
 
 // The command line's tools for one run of the game: the level pack, the input recording and its
 // replay, the frame trace. The run loops call it around each frame:

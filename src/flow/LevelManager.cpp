@@ -21,6 +21,7 @@
 #include "ui/ResultScreenData.h"
 #include "ui/ScreensManager.h"
 
+#include <climits>
 #include <string>
 
 namespace sb {
@@ -45,6 +46,16 @@ Player* LevelManager::CurrentPlayer() {
     const LevelController* controller = CurrentController();
     return controller ? controller->Player() : nullptr;
 }
+
+namespace {
+// A negative count picks no level at all, so one in the file makes it a damaged save: the store
+// moves it aside and uses the backup.
+[[maybe_unused]] const bool countRangeDeclared =
+    SaveStore::DeclareRange(Tags::SaveKeys::LevelsCompletedCount, 0, INT_MAX);
+
+// Past INT_MAX the count stays there: levels still come round the list, and the save stays valid.
+int RaisedCount(int count) { return count < INT_MAX ? count + 1 : count; }
+} // namespace
 
 int LevelManager::CompletedLevelsCount() {
     const SaveStore* saves = Services::Saves();
@@ -147,7 +158,7 @@ void LevelManager::UnSubscribe() {
 
 void LevelManager::OnWin() {
     // Counted here only: on entering the exit, never on the last kill, a loss or a restart.
-    SetCompletedLevelsCount(CompletedLevelsCount() + 1);
+    SetCompletedLevelsCount(RaisedCount(CompletedLevelsCount()));
     EndBattle(true);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -132,57 +133,151 @@ std::string Serialise(const std::map<std::string, int, std::less<>>& values)
     return object.dump(2) + "\n";
 }
 
-enum class ReadStatus { Ok, Missing, Bad };
+// What reading a save file found. Only Bad, a file read whole and found wrong, is grounds for
+// moving the file aside; Unreadable is the OS failing us, and says nothing about the file.
+enum class ReadStatus { Ok, Missing, Bad, Unreadable };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     std::map<std::string, int, std::less<>> values;
-    std::string problem; // What is wrong, when Bad.
+    std::string problem; // What is wrong, when Bad or Unreadable.
 };
 
-ReadResult ReadSaveFile(const fs::path& file)
+struct Range {
+    int min, max;
+};
+
+std::map<std::string, Range, std::less<>>& DeclaredRanges()
+{
+    static std::map<std::string, Range, std::less<>> ranges;
+    return ranges;
+}
+
+// Empty when `value` may be kept under `key`.
+std::string RangeProblem(std::string_view key, int value)
+{
+    const auto& ranges = DeclaredRanges();
+    const auto found = ranges.find(key);
+    if (found == ranges.end() || (value >= found->second.min && value <= found->second.max))
+        return {};
+    // dump() quotes and escapes the key, so odd keys read clearly in the message.
+    return "has " + std::to_string(value) + " for " + nlohmann::json(std::string(key)).dump() +
+           ", outside its range " + std::to_string(found->second.min) + ".." +
+           std::to_string(found->second.max);
+}
+
+using ReadInjector = SaveStore::ReadFaultInjector;
+
+int InjectedRead(const ReadInjector& injector, SaveReadStage stage, const fs::path& file)
+{
+    return injector ? injector(stage, file) : 0;
+}
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+ReadResult Unreadable(std::string problem)
 {
     ReadResult result;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    result.status = ReadStatus::Unreadable;
+    result.problem = std::move(problem);
+    return result;
+}
+
+ReadResult Bad(std::string problem)
+{
+    ReadResult result;
+    result.status = ReadStatus::Bad;
+    result.problem = std::move(problem);
+    return result;
+}
+
+// Reads the bytes of `file`, at most SaveStore::MaxFileSize + 1 of them. Only a regular file is
+// opened at all: a FIFO would block the open, a device could be endless (/dev/zero) or do
+// something on open. A result with status Ok carries no values yet, only `bytes`.
+ReadResult ReadSaveBytes(const fs::path& file, const ReadInjector& injector, std::string& bytes)
+{
+    if (const int err = InjectedRead(injector, SaveReadStage::Open, file))
+        return Unreadable("cannot be opened: " + ErrorText(err));
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
         // ENOTDIR: the save folder itself is not a folder, already warned about.
         if (errno == ENOENT || errno == ENOTDIR)
-            return result;
-        result.status = ReadStatus::Bad;
-        result.problem = "cannot be opened: " + ErrorText(errno);
-        return result;
+            return {};
+        return Unreadable("cannot be opened: " + ErrorText(errno));
     }
-    std::string bytes;
+    if (!S_ISREG(info.st_mode))
+        return Bad(std::string("is ") + KindOf(info.st_mode) + ", not a save file");
+    // O_NONBLOCK: should the file have been swapped for a FIFO since the stat, the open still
+    // returns at once and fstat below finds it out.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        return Unreadable("cannot be opened: " + ErrorText(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0)
+        return Unreadable("cannot be opened: " + ErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        return Bad(std::string("is ") + KindOf(info.st_mode) + ", not a save file");
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    if (const int err = InjectedRead(injector, SaveReadStage::Read, file))
+        return Unreadable("cannot be read: " + ErrorText(err));
     char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() <= SaveStore::MaxFileSize) {
+        const std::size_t want = std::min(sizeof buffer, SaveStore::MaxFileSize + 1 - bytes.size());
+        const ssize_t got = ::read(fd, buffer, want);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            ::close(fd);
-            result.status = ReadStatus::Bad;
-            result.problem = "cannot be read: " + ErrorText(err);
-            return result;
+            return Unreadable("cannot be read: " + ErrorText(errno));
         }
         if (got == 0)
             break;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
+    if (bytes.size() > SaveStore::MaxFileSize)
+        return Bad("is larger than " + std::to_string(SaveStore::MaxFileSize / 1024) +
+                   " KiB, far more than any save");
+    ReadResult result;
+    result.status = ReadStatus::Ok;
+    return result;
+}
 
-    result.status = ReadStatus::Bad;
+ReadResult ReadSaveFile(const fs::path& file, const ReadInjector& injector)
+{
+    std::string bytes;
+    ReadResult result = ReadSaveBytes(file, injector, bytes);
+    if (result.status != ReadStatus::Ok)
+        return result;
+
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::parse_error& error) {
-        result.problem = std::string("is not valid JSON (") + error.what() + ")";
-        return result;
+    } catch (const nlohmann::json::exception& error) {
+        // Not only parse_error: a number too large for a double (1e400) is an out_of_range.
+        return Bad(std::string("is not valid JSON (") + error.what() + ")");
     }
-    if (!json.is_object()) {
-        result.problem = std::string("holds a JSON ") + json.type_name() + ", not an object";
-        return result;
-    }
+    if (!json.is_object())
+        return Bad(std::string("holds a JSON ") + json.type_name() + ", not an object");
     for (const auto& [key, value] : json.items()) {
         // dump() quotes and escapes the key, so odd keys read clearly in the message.
         const std::string quoted = nlohmann::json(key).dump();
@@ -196,20 +291,43 @@ ReadResult ReadSaveFile(const fs::path& file)
             if (raw >= INT_MIN && raw <= INT_MAX)
                 number = static_cast<int>(raw);
         } else {
-            result.values.clear();
-            result.problem = "has a " + std::string(value.type_name()) + " for " + quoted +
-                             " where an integer belongs";
-            return result;
+            return Bad("has a " + std::string(value.type_name()) + " for " + quoted +
+                       " where an integer belongs");
         }
-        if (!number) {
-            result.values.clear();
-            result.problem = "has " + value.dump() + " for " + quoted + ", out of integer range";
-            return result;
-        }
+        if (!number)
+            return Bad("has " + value.dump() + " for " + quoted + ", out of integer range");
+        if (std::string problem = RangeProblem(key, *number); !problem.empty())
+            return Bad(std::move(problem));
         result.values.emplace(key, *number);
     }
-    result.status = ReadStatus::Ok;
     return result;
+}
+
+// One failed read may be a passing fault (a full descriptor table, a flaky medium): try again
+// before deciding the file cannot be read.
+ReadResult ReadSaveFileWithRetry(const fs::path& file, const ReadInjector& injector)
+{
+    ReadResult result = ReadSaveFile(file, injector);
+    if (result.status == ReadStatus::Unreadable)
+        result = ReadSaveFile(file, injector);
+    return result;
+}
+
+// Keeps the broken file for a bug report, but out of the way so the next save can replace it.
+// rename() also replaces an older .bad in one step; on a link it moves the link, not its target.
+std::string MoveAside(const fs::path& file, const fs::path& bad)
+{
+    int err = ::rename(file.c_str(), bad.c_str()) != 0 ? errno : 0;
+    // An older .bad of another kind (a file where a folder goes, or the other way round) is in
+    // the way; it is only an older broken save, so it goes, unless it is a folder with things in.
+    if (err == EISDIR || err == ENOTDIR || err == ENOTEMPTY || err == EEXIST) {
+        std::error_code ignored;
+        if (fs::remove(bad, ignored))
+            err = ::rename(file.c_str(), bad.c_str()) != 0 ? errno : 0;
+    }
+    if (err != 0)
+        return "could not move it to " + bad.string() + ": " + ErrorText(err);
+    return "moved it to " + bad.string();
 }
 
 fs::path HomeDir()
@@ -266,8 +384,29 @@ fs::path SaveStore::DefaultDir()
     return home / ".local" / "share" / "stillblade";
 }
 
-SaveStore::SaveStore(fs::path dir)
-    : dir_(std::move(dir))
+std::string_view SaveReadStageName(SaveReadStage stage)
+{
+    switch (stage) {
+    case SaveReadStage::Open: return "Open";
+    case SaveReadStage::Read: return "Read";
+    }
+    return "Unknown";
+}
+
+std::vector<fs::path> SaveStore::Files(const fs::path& dir)
+{
+    return {dir / kSaveName, dir / kTempName, dir / kBackupName, dir / kBackupTempName,
+            dir / kBadName};
+}
+
+bool SaveStore::DeclareRange(std::string_view key, int min, int max)
+{
+    DeclaredRanges().insert_or_assign(std::string(key), Range{min, max});
+    return true;
+}
+
+SaveStore::SaveStore(fs::path dir, ReadFaultInjector readFaults)
+    : dir_(std::move(dir)), readInjector_(std::move(readFaults))
 {
     std::error_code error;
     fs::create_directories(dir_, error);
@@ -282,36 +421,38 @@ void SaveStore::Load()
     const fs::path file = dir_ / kSaveName;
     const fs::path backup = dir_ / kBackupName;
 
-    ReadResult main = ReadSaveFile(file);
+    ReadResult main = ReadSaveFileWithRetry(file, readInjector_);
     if (main.status == ReadStatus::Ok) {
         values_ = std::move(main.values);
-        fileHoldsValues_ = true;
+        main_ = MainFile::HoldsValues;
         return;
     }
 
+    main_ = MainFile::Absent;
     if (main.status == ReadStatus::Bad) {
-        // Keep the broken file for a bug report, but out of the way so the next save can
-        // replace it. rename() also replaces an older .bad in one step.
-        const fs::path bad = dir_ / kBadName;
-        std::string outcome = "moved it to " + bad.string();
-        if (::rename(file.c_str(), bad.c_str()) != 0)
-            outcome = "could not move it to " + bad.string() + ": " + ErrorText(errno);
-        Log::Warning("save: " + file.string() + " " + main.problem + "; " + outcome +
-                     " and using the backup " + backup.string() + " if there is one");
+        Log::Warning("save: " + file.string() + " " + main.problem + "; " +
+                     MoveAside(file, dir_ / kBadName) + " and using the backup " + backup.string() +
+                     " if there is one");
+    } else if (main.status == ReadStatus::Unreadable) {
+        // Most likely a good save behind a passing fault: left exactly as it is, so a later start
+        // (or the next save, which tries again) still finds it.
+        main_ = MainFile::Unreadable;
+        Log::Warning("save: " + file.string() + " " + main.problem + " (tried twice); left as it is, " +
+                     "and this run uses the backup " + backup.string() + " if there is one");
     }
 
     // Also reached when save.json is missing but a backup exists: the game crashed after a bad
     // save was moved aside and before anything was saved again.
-    ReadResult fallback = ReadSaveFile(backup);
+    ReadResult fallback = ReadSaveFileWithRetry(backup, readInjector_);
+    backupUnreadable_ = fallback.status == ReadStatus::Unreadable;
     if (fallback.status == ReadStatus::Ok) {
         values_ = std::move(fallback.values);
         if (main.status == ReadStatus::Missing)
             Log::Info("save: " + file.string() + " is missing; using the backup " + backup.string());
-    } else if (fallback.status == ReadStatus::Bad) {
+    } else if (fallback.status != ReadStatus::Missing) {
         Log::Warning("save: the backup " + backup.string() + " " + fallback.problem +
                      "; starting without saved progress");
     }
-    fileHoldsValues_ = false;
 }
 
 bool SaveStore::HasKey(std::string_view key) const
@@ -327,6 +468,11 @@ int SaveStore::GetInt(std::string_view key, int defaultValue) const
 
 bool SaveStore::SetInt(std::string_view key, int value)
 {
+    if (std::string problem = RangeProblem(key, value); !problem.empty()) {
+        // Written, it would make the file a corrupt save on the next start.
+        Log::Warning("save: cannot save " + FilePath().string() + ": the new value " + problem);
+        return false;
+    }
     Values next = values_;
     next.insert_or_assign(std::string(key), value);
     return Commit(std::move(next));
@@ -342,6 +488,26 @@ bool SaveStore::DeleteKey(std::string_view key)
     return Commit(std::move(next));
 }
 
+namespace {
+
+bool Failed(const fs::path& file, const StepError& step, std::initializer_list<fs::path> temps)
+{
+    for (const fs::path& temp : temps)
+        ::unlink(temp.c_str());
+    Log::Warning("save: cannot save " + file.string() + ": " +
+                 std::string(SaveStageName(step.stage)) + " of " + step.file.string() +
+                 " failed: " + ErrorText(step.err) + "; the previous save is kept");
+    return false;
+}
+
+std::string SyncProblem(const fs::path& dir, int err)
+{
+    return "syncing the folder " + dir.string() + " failed: " + ErrorText(err) +
+           "; a power cut may still undo this save";
+}
+
+} // namespace
+
 // The order is what makes a crash harmless:
 //   1. the new save goes to save.json.tmp and is fsynced and closed;
 //   2. the current good save.json is rewritten as save.json.bak the same way (bak.tmp, fsync,
@@ -350,6 +516,11 @@ bool SaveStore::DeleteKey(std::string_view key)
 //   4. fsync of the folder makes the renames themselves durable.
 // save.json is never missing or partly written: before step 3 it is the old file, after it the
 // new one, whose bytes were on disk before the rename could be.
+//
+// When save.json could not be read at start, it is tried again first. Read now, it is a good
+// save the store never saw, and it becomes the backup as any current save would (so neither it
+// nor the new save is lost; the older backup goes). Still unreadable, it is left alone and the
+// new save goes to the backup, the file the next start falls back to (CommitBesideUnreadable).
 bool SaveStore::Commit(Values next)
 {
     const fs::path file = dir_ / kSaveName;
@@ -357,11 +528,30 @@ bool SaveStore::Commit(Values next)
     const fs::path backupTemp = dir_ / kBackupTempName;
     const fs::path backup = dir_ / kBackupName;
 
+    // What save.json holds now, when it is worth keeping as the backup.
+    std::optional<Values> current;
+    if (main_ == MainFile::HoldsValues)
+        current = values_;
+    if (main_ == MainFile::Unreadable) {
+        ReadResult now = ReadSaveFileWithRetry(file, readInjector_);
+        switch (now.status) {
+        case ReadStatus::Ok: current = std::move(now.values); break;
+        case ReadStatus::Missing: main_ = MainFile::Absent; break;
+        case ReadStatus::Bad:
+            main_ = MainFile::Absent;
+            Log::Warning("save: " + file.string() + " " + now.problem + "; " +
+                         MoveAside(file, dir_ / kBadName));
+            break;
+        case ReadStatus::Unreadable: return CommitBesideUnreadable(next, now.problem);
+        }
+    }
+
     std::string bytes;
     std::string oldBytes;
     try {
         bytes = Serialise(next);
-        oldBytes = Serialise(values_);
+        if (current)
+            oldBytes = Serialise(*current);
     } catch (const nlohmann::json::exception& error) {
         // Only a key that is not valid UTF-8 gets here; JSON cannot hold it faithfully.
         Log::Warning("save: cannot save " + file.string() + ": a key is not valid UTF-8 (" +
@@ -369,25 +559,19 @@ bool SaveStore::Commit(Values next)
         return false;
     }
 
-    auto fail = [&](const StepError& step) {
-        ::unlink(temp.c_str());
-        ::unlink(backupTemp.c_str());
-        Log::Warning("save: cannot save " + file.string() + ": " +
-                     std::string(SaveStageName(step.stage)) + " of " + step.file.string() +
-                     " failed: " + ErrorText(step.err) + "; the previous save is kept");
-        return false;
-    };
+    auto fail = [&](const StepError& step) { return Failed(file, step, {temp, backupTemp}); };
 
     if (auto step = WriteSyncedFile(temp, bytes, &injector_))
         return fail(*step);
 
-    if (fileHoldsValues_) {
+    if (current) {
         if (const int err = Injected(&injector_, SaveStage::Backup))
             return fail({SaveStage::Backup, err, backup});
         if (auto step = WriteSyncedFile(backupTemp, oldBytes, nullptr))
             return fail({SaveStage::Backup, step->err, step->file});
         if (::rename(backupTemp.c_str(), backup.c_str()) != 0)
             return fail({SaveStage::Backup, errno, backup});
+        backupUnreadable_ = false;
     }
 
     int err = Injected(&injector_, SaveStage::Rename);
@@ -399,16 +583,56 @@ bool SaveStore::Commit(Values next)
     // From here the new save is what everyone reading the folder sees, so the store must say
     // so too, even if making the rename durable fails below.
     values_ = std::move(next);
-    fileHoldsValues_ = true;
+    main_ = MainFile::HoldsValues;
 
     err = Injected(&injector_, SaveStage::SyncDir);
     if (err == 0)
         err = SyncDirectory(dir_);
-    if (err != 0) {
-        Log::Warning("save: saved " + file.string() + " but syncing the folder " + dir_.string() +
-                     " failed: " + ErrorText(err) + "; a power cut may still undo this save");
+    // The save is in place and the caller is told so; the one warning says what is uncertain.
+    if (err != 0)
+        Log::Warning("save: saved " + file.string() + " (the new save is in place), but " +
+                     SyncProblem(dir_, err));
+    return true;
+}
+
+// save.json is there but cannot be read, so it may well be a good save: it is neither replaced
+// nor renamed. The new save becomes the backup, which is what a start that still cannot read
+// save.json uses, and is no older than what it replaces (the values in play came from it). An
+// unreadable backup is not replaced either: then nothing is saved.
+bool SaveStore::CommitBesideUnreadable(const Values& next, const std::string& why)
+{
+    const fs::path file = dir_ / kSaveName;
+    const fs::path backupTemp = dir_ / kBackupTempName;
+    const fs::path backup = dir_ / kBackupName;
+    if (backupUnreadable_) {
+        Log::Warning("save: cannot save " + file.string() + ": it " + why + ", and the backup " +
+                     backup.string() + " could not be read either; both are left as they are");
         return false;
     }
+    std::string bytes;
+    try {
+        bytes = Serialise(next);
+    } catch (const nlohmann::json::exception& error) {
+        Log::Warning("save: cannot save " + file.string() + ": a key is not valid UTF-8 (" +
+                     error.what() + ")");
+        return false;
+    }
+    auto fail = [&](const StepError& step) { return Failed(file, step, {backupTemp}); };
+    if (auto step = WriteSyncedFile(backupTemp, bytes, &injector_))
+        return fail(*step);
+    int err = Injected(&injector_, SaveStage::Rename);
+    if (err == 0 && ::rename(backupTemp.c_str(), backup.c_str()) != 0)
+        err = errno;
+    if (err != 0)
+        return fail({SaveStage::Rename, err, backup});
+    values_ = next;
+
+    err = Injected(&injector_, SaveStage::SyncDir);
+    if (err == 0)
+        err = SyncDirectory(dir_);
+    Log::Warning("save: saved to the backup " + backup.string() + " only: " + file.string() +
+                 " still " + why + " and is left as it is" +
+                 (err != 0 ? "; " + SyncProblem(dir_, err) : std::string()));
     return true;
 }
 

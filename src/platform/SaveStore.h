@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sb {
 
@@ -13,6 +15,11 @@ enum class SaveStage { OpenTemp, Write, Fsync, Close, Backup, Rename, SyncDir };
 
 std::string_view SaveStageName(SaveStage stage);
 
+// The steps of reading a save file (save.json or its backup). Tests use them to make one fail.
+enum class SaveReadStage { Open, Read };
+
+std::string_view SaveReadStageName(SaveReadStage stage);
+
 // Integers by string key, kept in `save.json` in one folder, e.g. {"levels-completed-count": 3}.
 //
 // Every change rewrites the whole file through a synced temporary file and a rename, so a crash
@@ -20,22 +27,48 @@ std::string_view SaveStageName(SaveStage stage);
 // kept as `save.json.bak`; a corrupt `save.json` is moved aside as `save.json.bad` and the backup
 // is used instead.
 //
+// Corrupt means read whole and found wrong: not JSON, not an object of integers, a value outside
+// the range declared for its key, larger than `MaxFileSize`, or not a regular file at all (a FIFO,
+// a device, a folder). A file that could not be read (an I/O error, no permission, no descriptor
+// left) is tried once more and otherwise left exactly where it is: the run plays on from the
+// backup, and no write replaces or renames it while it stays so (see Commit).
+//
 // One store per folder and one game process at a time: the temporary file names are fixed.
 // Not thread-safe; saves happen on the game thread at rare moments (a level completed).
 class SaveStore {
 public:
+    // Called before each step of reading `file`; a nonzero errno makes that step fail as if the
+    // OS had returned it.
+    using ReadFaultInjector = std::function<int(SaveReadStage, const std::filesystem::path& file)>;
+
+    // A save is a few short lines; anything bigger is not one of ours.
+    static constexpr std::size_t MaxFileSize = 1024 * 1024;
+
     // $XDG_DATA_HOME/stillblade when that is set and absolute, else ~/.local/share/stillblade.
     static std::filesystem::path DefaultDir();
 
+    // Every file a store in `dir` reads or writes: the save, its backup, their temporary files
+    // and the place a corrupt save is moved to.
+    static std::vector<std::filesystem::path> Files(const std::filesystem::path& dir);
+
+    // The values `key` may hold, for every store of the process (game code declares its keys
+    // from a static initialiser). A file holding a value outside is a corrupt save, and SetInt
+    // refuses one. Returns true, so it can initialise a constant.
+    static bool DeclareRange(std::string_view key, int min, int max);
+
     // Creates the folder if needed and reads the save. A folder that cannot be created is only
-    // warned about: reads then see no keys and every write reports its failure.
-    explicit SaveStore(std::filesystem::path dir);
+    // warned about: reads then see no keys and every write reports its failure. `readFaults`
+    // (for tests) is kept for every later read too.
+    explicit SaveStore(std::filesystem::path dir, ReadFaultInjector readFaults = {});
 
     bool HasKey(std::string_view key) const;
     int GetInt(std::string_view key, int defaultValue = 0) const;
 
     // Both write the whole save before returning. On failure they log a warning naming the file
-    // and the OS error, return false, and the store and the file keep the old values.
+    // and the OS error, return false, and the store and the file keep the old values. True means
+    // the new value is in the file the next start reads; when only its durability is in doubt
+    // (syncing the folder failed) or save.json could not be read and the value went to the backup
+    // instead, that is said in one warning and the call still returns true.
     bool SetInt(std::string_view key, int value);
     // Removing a key that is not there succeeds without touching the disk.
     bool DeleteKey(std::string_view key);
@@ -50,16 +83,25 @@ public:
 private:
     using Values = std::map<std::string, int, std::less<>>;
 
+    // What save.json on disk is, as far as the store knows.
+    enum class MainFile {
+        HoldsValues, // exactly `values_`, so it is worth keeping as the backup
+        Absent,      // missing or moved aside: a write leaves the good backup alone
+        Unreadable,  // there but could not be read: never replaced or renamed while so
+    };
+
     void Load();
     bool Commit(Values next);
+    bool CommitBesideUnreadable(const Values& next, const std::string& why);
 
     std::filesystem::path dir_;
     Values values_;
-    // True when save.json on disk holds exactly `values_`, so it is worth keeping as the backup.
-    // False after falling back to the backup (save.json is gone or bad), so a write then leaves
-    // the good backup alone instead of overwriting it.
-    bool fileHoldsValues_ = false;
+    MainFile main_ = MainFile::Absent;
+    // The backup was there but could not be read; it is only replaced by the normal rotation
+    // (the current save becoming the backup), never by a write that bypasses save.json.
+    bool backupUnreadable_ = false;
     std::function<int(SaveStage)> injector_;
+    ReadFaultInjector readInjector_;
 };
 
 } // namespace sb

@@ -131,6 +131,75 @@ TEST_F(RunToolsTest, ABrokenPackLeavesTheSaveFolderAsItWas) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Output files never land on a file the game reads
+
+TEST_F(RunToolsTest, AnOutputOnAFileTheGameReadsIsRefusedWhateverItsSpelling) {
+    const fs::path save = dir / "save", assets = dir / "assets", pack = dir / "pack";
+    Write(save / "save.json", "{\"levels-completed-count\": 2}\n");
+    Write(save / "save.json.bak", "{\"levels-completed-count\": 1}\n");
+    Write(assets / "project.json", "{}");
+    Write(pack / "A.json", "{}");
+    Write(dir / "in.txt", "stillblade-input 1\n1 0.1\n");
+    fs::create_symlink(save / "save.json", dir / "link-to-save");
+    // Writing through a dangling link creates its target: here a temporary file of the save.
+    fs::create_symlink(save / "save.json.tmp", dir / "dangling");
+    fs::create_hard_link(dir / "in.txt", dir / "in-hardlink.txt");
+    fs::create_symlink(assets, dir / "assets-link");
+    struct Row {
+        const char* flag;
+        fs::path output;
+        std::string says; // empty: accepted
+    };
+    const Row rows[] = {
+        {"--trace", save / "save.json", "would overwrite the save file"},
+        {"--record", save / "." / "save.json", "would overwrite the save file"},
+        {"--trace", dir / "link-to-save", "would overwrite the save file"},
+        {"--screenshot", save / "save.json.bak", "would overwrite the save file"},
+        {"--trace", save / "save.json.tmp", "would overwrite the save file"}, // not there yet
+        {"--trace", dir / "dangling", "would overwrite the save file"},
+        {"--trace", save / "save.json.bad", "would overwrite the save file"},
+        {"--record", dir / "in-hardlink.txt", "would overwrite the recording --replay reads"},
+        {"--trace", dir / "pack" / ".." / "in.txt", "would overwrite the recording --replay reads"},
+        {"--trace", assets / "project.json", "inside the assets folder"},
+        {"--trace", dir / "assets-link" / "new.jsonl", "inside the assets folder"},
+        {"--record", pack / "B.json", "inside the level pack folder"},
+        {"--trace", save / "trace.jsonl", ""},
+        {"--trace", dir / "assets-other" / "trace.jsonl", ""},
+        {"--record", dir / "out.txt", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.flag) + " " + r.output.string());
+        CommandLine options;
+        options.saveDir = save;
+        options.replay = dir / "in.txt";
+        options.levels = pack;
+        (std::string(r.flag) == "--trace" ? options.trace : std::string(r.flag) == "--record" ? options.record : options.screenshot) = r.output;
+        const std::string problem = OutputPathProblem(options, assets, save);
+        if (r.says.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(r.says), std::string::npos) << problem;
+            EXPECT_EQ(problem.rfind(r.flag, 0), 0u) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST_F(RunToolsTest, ARefusedOutputStopsTheRunWithExitTwoBeforeAnyFileIsTouched) {
+    const fs::path save = dir / "save";
+    const std::string saved = "{\n  \"levels-completed-count\": 2\n}\n";
+    Write(save / "save.json", saved);
+    CommandLine options;
+    options.headless = true;
+    options.frames = 5;
+    options.saveDir = save;
+    options.trace = save / "save.json";
+    EXPECT_EQ(RunGame(options), 2);
+    EXPECT_EQ(Slurp(save / "save.json"), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(save), fs::directory_iterator()), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Recording, replay and trace
 
 template <class T>
@@ -246,6 +315,7 @@ TEST_F(RunToolsTest, ARecordedRunReplaysToTheSameTraceAndTracingChangesNothing) 
 }
 
 TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
+    constexpr size_t LongLine = 1024 * 1024 + 1;
     struct Row {
         std::string text;
         std::string says;
@@ -263,6 +333,18 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
         {"stillblade-input 1\n1 inf\n", ":2: expected the frame's real time"},
         {"stillblade-input 1\n1 0.1 s 0 960\n", ":2: 's' needs the screen's width and height"},
         {"stillblade-input 1\n1 0.1 p 1 2 s 540 960\n", ":2: 's' (the screen size) comes first"},
+        // Cut off mid-write: what is left would read as a frame, only with y 48 instead of 480.
+        {"stillblade-input 1\n1 0.1\n2 0.2 p 270 48", ":3: the last line has no newline"},
+        {"stillblade-input 1", ":1: the last line has no newline"},
+        // Numbers no type holds, and bytes that are no text.
+        {"stillblade-input 1\n1 1e400\n", ":2: expected the frame's real time"},
+        {"stillblade-input 1\n1 1e300\n", ":2: the real time is past the largest a frame time can hold"},
+        {"stillblade-input 1\n1 0.1 p 1e39 0\n", ":2: 'p' needs two numbers"},
+        {"stillblade-input 1\n99999999999999999999999 0.1\n", ":2: expected a frame number"},
+        {"stillblade-input 1\n-1 0.1\n", ":2: expected a frame number"},
+        {"stillblade-input 1\n1 0.1 s 99999999999 960\n", ":2: 's' needs the screen's width and height"},
+        {std::string("stillblade-input 1\n1 0.1 \0\xff\n", 28), ":2: unknown pointer action"},
+        {"stillblade-input 1\n" + std::string(LongLine, '1'), ":2: the line is longer than"},
     };
     for (const Row& r : rows) {
         Write(dir / "rec.txt", r.text);
@@ -275,6 +357,37 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
         }
     }
     EXPECT_THROW(InputReplay::Load(dir / "absent.txt"), LoadError);
+    // Endless input stops at the line cap instead of filling the memory.
+    try {
+        InputReplay::Load("/dev/zero");
+        ADD_FAILURE() << "accepted /dev/zero";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("/dev/zero:1: the line is longer than"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(InputReplay::Load(dir), LoadError);
+}
+
+// A recording is outside data: whatever it holds that the reader takes, the game plays through
+// (the pointer drops what is not finite; sizes and times as large as their types allow).
+TEST_F(RunToolsTest, ARecordingAtTheEdgesOfItsNumbersPlaysWithoutAFault) {
+    Write(dir / "edges.txt",
+          "stillblade-input 1\n1 0.016\n2 1e30 s 2147483647 2147483647 p 3e38 -3e38 m nan inf\n"
+          "3 1e30 m -inf 1e-30 r\n4 3e38 s 1 1 p -1e30 1e30 c\n5 3.4e38 p 0 0\n6 3.4e38 r\n");
+    CommandLine options;
+    options.headless = true;
+    options.saveDir = dir / "save";
+    options.replay = dir / "edges.txt";
+    options.trace = dir / "trace.jsonl";
+    EXPECT_EQ(RunGame(options), 0);
+    const std::string trace = Slurp(options.trace);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 6);
+}
+
+TEST_F(RunToolsTest, ARecordingMayEndInACommentOrBlankWithoutANewline) {
+    for (const char* text : {"stillblade-input 1\n1 0.1\n# the end", "stillblade-input 1\n1 0.1\n  "}) {
+        Write(dir / "rec.txt", text);
+        EXPECT_EQ(InputReplay::Load(dir / "rec.txt").FrameCount(), 1u) << text;
+    }
 }
 
 TEST_F(RunToolsTest, ARecordingKeepsEveryPointerCallOfAFrameInOrderWithItsExactTimeAndScreenSize) {

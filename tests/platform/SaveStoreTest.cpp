@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,18 +240,151 @@ TEST_F(SaveStoreTest, AFolderThatCannotExistStillGivesAUsableStore)
     EXPECT_FALSE(store.HasKey("level"));
 }
 
-TEST_F(SaveStoreTest, AFailedFolderSyncAfterTheRenameReportsButKeepsTheNewValue)
+TEST_F(SaveStoreTest, AFailedFolderSyncAfterTheRenameSaysOnceThatTheNewSaveIsInPlace)
 {
     // The new file is already in place; pretending otherwise would make the store disagree with
-    // the disk. The caller still hears that durability is not confirmed.
+    // the disk, and a caller told "failed" would report a save that happened as lost. The one
+    // warning says what is uncertain: only the durability.
     SaveStore store(dir_);
     ASSERT_TRUE(store.SetInt("level", 1));
     store.SetFaultInjector([](SaveStage stage) { return stage == SaveStage::SyncDir ? EIO : 0; });
 
-    EXPECT_FALSE(store.SetInt("level", 2));
+    EXPECT_TRUE(store.SetInt("level", 2));
     EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log_.Lines().size(), 1u);
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, ErrorText(EIO)));
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "in place"));
     EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_EQ(SaveStore(dir_).GetInt("level"), 2);
+}
+
+// Reading save.json fails with an OS error: it may well be a good save behind a passing fault,
+// so it is never moved aside or replaced; a fault that passes at once costs nothing.
+struct ReadFault {
+    SaveReadStage stage;
+    int err;
+    const char* name;
+};
+
+void PrintTo(const ReadFault& fault, std::ostream* out)
+{
+    *out << SaveReadStageName(fault.stage) << " fails with " << ErrorText(fault.err);
+}
+
+class SaveStoreReadFaultTest : public SaveStoreTest, public ::testing::WithParamInterface<ReadFault> {
+protected:
+    void SetUp() override
+    {
+        SaveStoreTest::SetUp();
+        WriteFile("save.json", "{\"level\": 2}");
+        WriteFile("save.json.bak", "{\"level\": 1}");
+        mainBytes_ = ReadFile("save.json").value();
+    }
+    // Fails the parameter's step of reading save.json (never the backup) the next
+    // `failuresLeft_` times; -1: every time.
+    SaveStore::ReadFaultInjector Faults()
+    {
+        return [this, fault = GetParam()](SaveReadStage stage, const fs::path& file) {
+            if (stage != fault.stage || file.filename() != "save.json" || failuresLeft_ == 0)
+                return 0;
+            if (failuresLeft_ > 0)
+                --failuresLeft_;
+            return fault.err;
+        };
+    }
+    void ExpectSaveUntouched()
+    {
+        EXPECT_EQ(ReadFile("save.json"), mainBytes_);
+        EXPECT_FALSE(Exists("save.json.bad"));
+    }
+    int BackupLevel() const { return nlohmann::json::parse(ReadFile("save.json.bak").value()).at("level"); }
+
+    int failuresLeft_ = 0;
+    std::string mainBytes_;
+};
+
+TEST_P(SaveStoreReadFaultTest, OneFailureIsRetriedAndTheSaveIsUsed)
+{
+    failuresLeft_ = 1;
+    SaveStore store(dir_, Faults());
+    EXPECT_EQ(failuresLeft_, 0) << "the fault was met";
+    EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_TRUE(log_.Lines().empty());
+    ExpectSaveUntouched();
+
+    EXPECT_TRUE(store.SetInt("level", 3));
+    EXPECT_EQ(BackupLevel(), 2);
+}
+
+TEST_P(SaveStoreReadFaultTest, APersistentFailurePlaysFromTheBackupAndLeavesTheSaveInPlace)
+{
+    failuresLeft_ = -1;
+    SaveStore store(dir_, Faults());
+    EXPECT_EQ(store.GetInt("level"), 1);
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json").string()));
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, ErrorText(GetParam().err)));
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "left as it is"));
+    ExpectSaveUntouched();
+
+    // Saving while save.json still cannot be read: it stays, the new save goes to the backup
+    // (no older than what was there: the values in play came from it), one warning says so.
+    log_.Clear();
+    EXPECT_TRUE(store.SetInt("level", 5));
+    EXPECT_EQ(store.GetInt("level"), 5);
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "left as it is"));
+    ExpectSaveUntouched();
+    EXPECT_EQ(BackupLevel(), 5);
+    EXPECT_FALSE(Exists("save.json.bak.tmp"));
+
+    // A start that still cannot read save.json finds what was saved...
+    EXPECT_EQ(SaveStore(dir_, Faults()).GetInt("level"), 5);
+    ExpectSaveUntouched();
+    // ...and once the fault is gone, save.json is read as it always was.
+    failuresLeft_ = 0;
+    EXPECT_EQ(SaveStore(dir_, Faults()).GetInt("level"), 2);
+}
+
+TEST_P(SaveStoreReadFaultTest, AFaultGoneByTheNextSaveKeepsTheSaveAsTheBackup)
+{
+    failuresLeft_ = -1;
+    SaveStore store(dir_, Faults());
+    ASSERT_EQ(store.GetInt("level"), 1);
+    failuresLeft_ = 0;
+
+    // save.json is read again before it is replaced: its values become the backup, not the
+    // older backup's.
+    EXPECT_TRUE(store.SetInt("level", 5));
+    EXPECT_EQ(BackupLevel(), 2);
+    EXPECT_EQ(SaveStore(dir_).GetInt("level"), 5);
+    EXPECT_FALSE(Exists("save.json.bad"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveStoreReadFaultTest,
+    ::testing::Values(ReadFault{SaveReadStage::Open, EIO, "IoError"},
+                      ReadFault{SaveReadStage::Open, EACCES, "NoPermission"},
+                      ReadFault{SaveReadStage::Open, EMFILE, "NoDescriptorLeft"},
+                      ReadFault{SaveReadStage::Read, EIO, "IoError"},
+                      ReadFault{SaveReadStage::Read, EACCES, "NoPermission"}),
+    [](const ::testing::TestParamInfo<ReadFault>& param) {
+        return std::string(SaveReadStageName(param.param.stage)) + "_" + param.param.name;
+    });
+
+TEST_F(SaveStoreTest, WhenNeitherTheSaveNorTheBackupCanBeReadNothingIsReplaced)
+{
+    WriteFile("save.json", "{\"level\": 2}");
+    WriteFile("save.json.bak", "{\"level\": 1}");
+    SaveStore store(dir_, [](SaveReadStage, const fs::path&) { return EIO; });
+    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 2);
+
+    EXPECT_FALSE(store.SetInt("level", 1));
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 3);
+    EXPECT_EQ(ReadFile("save.json"), "{\"level\": 2}");
+    EXPECT_EQ(ReadFile("save.json.bak"), "{\"level\": 1}");
+    EXPECT_FALSE(Exists("save.json.bad"));
     EXPECT_EQ(SaveStore(dir_).GetInt("level"), 2);
 }
 
@@ -340,55 +474,128 @@ TEST_F(SaveStoreTest, StaleTemporaryFilesAreIgnoredAndReplaced)
     EXPECT_EQ(SaveStore(dir_).GetInt("level"), 5);
 }
 
+// A key the store knows the range of, declared as game code declares its own.
+constexpr const char* kRangedKey = "savetest-ranged";
+[[maybe_unused]] const bool kRangedKeyDeclared = SaveStore::DeclareRange(kRangedKey, 0, 10);
+
+// What takes the place of save.json: bytes, or something that is not a file of bytes at all.
+enum class Kind { Bytes, Fifo, LinkToDevZero, Folder };
+
+struct BrokenSave {
+    const char* what;
+    std::string bytes;
+    Kind kind = Kind::Bytes;
+};
+
+void PrintTo(const BrokenSave& save, std::ostream* out) { *out << save.what; }
+
+class SaveStoreCorruptTest : public SaveStoreTest, public ::testing::WithParamInterface<BrokenSave> {
+protected:
+    void Make(const BrokenSave& save)
+    {
+        const fs::path file = dir_ / "save.json";
+        switch (save.kind) {
+        case Kind::Bytes: WriteFile("save.json", save.bytes); break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << ErrorText(errno); break;
+        case Kind::LinkToDevZero: fs::create_symlink("/dev/zero", file); break;
+        case Kind::Folder: fs::create_directories(file / "inside"); break;
+        }
+    }
+    // save.json.bad is what save.json was (never read back for the FIFO: that would block).
+    void ExpectMovedAside(const BrokenSave& save)
+    {
+        const fs::path bad = dir_ / "save.json.bad";
+        switch (save.kind) {
+        case Kind::Bytes: EXPECT_EQ(ReadFile("save.json.bad"), save.bytes); break;
+        case Kind::Fifo: EXPECT_TRUE(fs::is_fifo(fs::symlink_status(bad))); break;
+        case Kind::LinkToDevZero: EXPECT_TRUE(fs::is_symlink(fs::symlink_status(bad))); break;
+        case Kind::Folder: EXPECT_TRUE(fs::is_directory(bad / "inside")); break;
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "save.json")));
+    }
+};
+
 // Every way save.json can be broken. Each gives exactly one warning that names the file, the
 // broken file is kept as save.json.bad, and the backup's values are used.
-TEST_F(SaveStoreTest, ACorruptSaveFallsBackToTheBackup)
+TEST_P(SaveStoreCorruptTest, FallsBackToTheBackup)
 {
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"empty file", ""},
-        {"truncated", "{\"level\": 3, \"gold\""},
-        {"not json", "level=3\n"},
-        {"array", "[1, 2]"},
-        {"bare number", "3"},
-        {"string value", "{\"level\": \"3\"}"},
-        {"fraction", "{\"level\": 1.5}"},
-        {"boolean", "{\"level\": true}"},
-        {"null", "{\"level\": null}"},
-        {"nested object", "{\"level\": {\"n\": 3}}"},
-        {"too large", "{\"level\": 4294967296}"},
-        {"too small", "{\"level\": -2147483649}"},
-        {"garbage bytes", std::string("\0\xff\x01", 3)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(dir_);
-        WriteFile("save.json.bad", "an older bad save");
-        WriteFile("save.json.bak", "{\"level\": 1, \"gold\": 10}");
-        WriteFile("save.json", c.bytes);
-        log_.Clear();
+    const BrokenSave& c = GetParam();
+    WriteFile("save.json.bad", "an older bad save");
+    WriteFile("save.json.bak", "{\"level\": 1, \"gold\": 10}");
+    Make(c);
+    log_.Clear();
 
-        SaveStore store(dir_);
-        EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
-        EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json").string()));
-        EXPECT_EQ(store.GetInt("level"), 1);
-        EXPECT_EQ(store.GetInt("gold"), 10);
-        EXPECT_EQ(ReadFile("save.json.bad"), c.bytes);
-        EXPECT_FALSE(Exists("save.json"));
+    SaveStore store(dir_);
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json").string()));
+    EXPECT_EQ(store.GetInt("level"), 1);
+    EXPECT_EQ(store.GetInt("gold"), 10);
+    ExpectMovedAside(c);
 
-        // Restarting before anything is saved again still finds the backup, and no new warning.
-        EXPECT_EQ(SaveStore(dir_).GetInt("level"), 1);
-        EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
+    // Restarting before anything is saved again still finds the backup, and no new warning.
+    EXPECT_EQ(SaveStore(dir_).GetInt("level"), 1);
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
 
-        // The next save recreates save.json and leaves the good backup alone.
-        EXPECT_TRUE(store.SetInt("level", 2));
-        SaveStore reloaded(dir_);
-        EXPECT_EQ(reloaded.GetInt("level"), 2);
-        EXPECT_EQ(reloaded.GetInt("gold"), 10);
-        EXPECT_EQ(nlohmann::json::parse(ReadFile("save.json.bak").value()).at("level"), 1);
+    // The next save recreates save.json and leaves the good backup alone.
+    EXPECT_TRUE(store.SetInt("level", 2));
+    SaveStore reloaded(dir_);
+    EXPECT_EQ(reloaded.GetInt("level"), 2);
+    EXPECT_EQ(reloaded.GetInt("gold"), 10);
+    EXPECT_EQ(nlohmann::json::parse(ReadFile("save.json.bak").value()).at("level"), 1);
+}
+
+std::string Oversized()
+{
+    // Valid JSON, and still no save: one byte past the cap.
+    std::string bytes = "{\"level\": 3}";
+    bytes.resize(SaveStore::MaxFileSize + 1, ' ');
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveStoreCorruptTest,
+    ::testing::Values(
+        BrokenSave{"EmptyFile", ""}, BrokenSave{"Truncated", "{\"level\": 3, \"gold\""},
+        BrokenSave{"NotJson", "level=3\n"}, BrokenSave{"Array", "[1, 2]"},
+        BrokenSave{"BareNumber", "3"}, BrokenSave{"StringValue", "{\"level\": \"3\"}"},
+        BrokenSave{"Fraction", "{\"level\": 1.5}"}, BrokenSave{"Boolean", "{\"level\": true}"},
+        BrokenSave{"Null", "{\"level\": null}"}, BrokenSave{"NestedObject", "{\"level\": {\"n\": 3}}"},
+        BrokenSave{"TooLarge", "{\"level\": 4294967296}"},
+        BrokenSave{"TooSmall", "{\"level\": -2147483649}"},
+        BrokenSave{"OneAboveIntMax", "{\"level\": 2147483648}"},
+        BrokenSave{"GarbageBytes", std::string("\0\xff\x01", 3)},
+        // Too large for a double: the parser throws out_of_range, not parse_error.
+        BrokenSave{"NumberOverflowsADouble", "{\"level\": 1e400}"},
+        BrokenSave{"NumberOverflowsADoubleBeforeTheObject", "1e400"},
+        BrokenSave{"BelowTheDeclaredRange", "{\"savetest-ranged\": -1}"},
+        BrokenSave{"AboveTheDeclaredRange", "{\"savetest-ranged\": 11}"},
+        BrokenSave{"NegativeLevelsCompletedCount", "{\"levels-completed-count\": -1}"},
+        BrokenSave{"LargerThanTheCap", Oversized()}, BrokenSave{"Fifo", "", Kind::Fifo},
+        BrokenSave{"LinkToDevZero", "", Kind::LinkToDevZero}, BrokenSave{"Folder", "", Kind::Folder}),
+    [](const ::testing::TestParamInfo<BrokenSave>& param) { return std::string(param.param.what); });
+
+TEST_F(SaveStoreTest, AFileRightAtTheCapIsStillRead)
+{
+    std::string bytes = "{\"level\": 3}";
+    bytes.resize(SaveStore::MaxFileSize, ' ');
+    WriteFile("save.json", bytes);
+    EXPECT_EQ(SaveStore(dir_).GetInt("level"), 3);
+    EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(SaveStoreTest, AValueOutsideItsDeclaredRangeIsNeverWritten)
+{
+    SaveStore store(dir_);
+    ASSERT_TRUE(store.SetInt(kRangedKey, 10));
+    log_.Clear();
+    for (const int value : {-1, 11, INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(store.SetInt(kRangedKey, value)) << value;
+        EXPECT_EQ(store.GetInt(kRangedKey), 10);
     }
+    EXPECT_EQ(log_.Count(LogLevel::Warning), 4);
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "\"savetest-ranged\""));
+    EXPECT_EQ(SaveStore(dir_).GetInt(kRangedKey), 10);
+    EXPECT_TRUE(store.SetInt("undeclared", -1)) << "keys without a range take any int";
 }
 
 TEST_F(SaveStoreTest, TheWarningSaysWhatIsWrong)
