@@ -1,5 +1,10 @@
 #include "GameFlowFixture.h"
 
+#include "combat/BulletBase.h"
+#include "combat/BulletPool.h"
+#include "combat/Enemy.h"
+#include "combat/EnemyTargetingController.h"
+#include "combat/GunBase.h"
 #include "core/SaveKeys.h"
 #include "flow/Portal.h"
 #include "presentation/TimeController.h"
@@ -123,6 +128,43 @@ TEST_F(GameFlow, DyingShowsGameOverKeepsTheCountAndNextReplaysTheLevel) {
     WaitForBattle();
     EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
     EXPECT_TRUE(ThePlayer().GetHealthComponent()->IsAlive()) << "a fresh player in a fresh level scene";
+}
+
+// "Next" disposes of the level's enemies at the UI step; the scene itself goes at the end of the
+// frame, after the updates. A gun ready in that frame must not fire: its bullet would belong to
+// no level, fly on into the next one and never come back to the pool.
+TEST_F(GameFlow, NoBulletOfALevelOutlivesIt) {
+    StartFromMenu();
+    ASSERT_TRUE(StandInFrontOfAnEnemy());
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    // Every gun fires as soon as it is ready, and it is ready every frame: whatever frame the
+    // release of "Next" lands in, a gun that sees the fallen player is ready in it.
+    std::vector<const BulletBase*> templates;
+    std::vector<Enemy*> shooters;
+    for (const auto& e : CurrentLevel()->Enemies()) {
+        auto* enemy = dynamic_cast<Enemy*>(e.Get());
+        auto* gun = enemy ? dynamic_cast<GunBase*>(enemy->GetTargetingController()->Gun()) : nullptr;
+        if (!gun || !gun->bulletTemplate) continue;
+        gun->cooldownTime = 0;
+        shooters.push_back(enemy);
+        if (std::find(templates.begin(), templates.end(), gun->bulletTemplate.Get()) == templates.end())
+            templates.push_back(gun->bulletTemplate.Get());
+    }
+    ASSERT_FALSE(templates.empty());
+    auto inFlight = [&] {
+        size_t n = 0;
+        for (const BulletBase* t : templates) n += BulletPool::Instance().CreatedCount(*t) - BulletPool::Instance().FreeCount(*t);
+        return n;
+    };
+    // The gun that shot the player is still cooling down from that shot.
+    ASSERT_TRUE(Until([&] { return inFlight() > 0; }, 600)) << "no gun is firing at the fallen player";
+    Frames(2);
+    std::vector<Ref<Enemy>> disposed(shooters.begin(), shooters.end());
+    Click("Next");
+    EXPECT_EQ(inFlight(), 0u) << "bullets of the old level still fly";
+    for (const Ref<Enemy>& e : disposed) EXPECT_EQ(e.Get(), nullptr) << "the old level's enemies went with it";
+    WaitForBattle();
+    EXPECT_TRUE(ThePlayer().GetHealthComponent()->IsAlive());
 }
 
 TEST_F(GameFlow, TheRestartButtonReloadsTheLevelWithoutAResult) {
