@@ -167,6 +167,45 @@ TEST_F(GameFlow, NoBulletOfALevelOutlivesIt) {
     EXPECT_TRUE(ThePlayer().GetHealthComponent()->IsAlive());
 }
 
+// The level's TimeController goes with the level scene; an ease into slow motion it started must
+// still run to its target, not stop where the restart found it.
+TEST_F(GameFlow, ARestartDuringAnEaseLetsTheEaseRunToItsTarget) {
+    StartFromMenu();
+    const Vec2 start(Screen::Width() * 0.5f, Screen::Height() * 0.5f);
+    Pointer::Press(start);
+    Frames(1);
+    Pointer::Move(start + Vec2(0, -60)); // a short hop
+    Frames(2);
+    Pointer::Release();
+    Frames(1);
+    ASSERT_EQ(Time::TimeScale(), 1.0f) << "the dash runs at normal speed";
+    ASSERT_TRUE(Until([&] { return Time::TimeScale() < 1.0f; }, 600)) << "the dash never stopped";
+    // The ease into slow motion (0.2 s of real time) is under way: restart now.
+    Click("Restart");
+    const float atUnload = Time::TimeScale();
+    ASSERT_GT(atUnload, 0.1f + 0.05f) << "the ease was over before the level went";
+    struct AtCreation final : IEventHandler {
+        float scale = -1;
+        void OnEvent(std::string_view, std::span<const std::any>) override { scale = Time::TimeScale(); }
+    } atCreation; // subscribed before the new level's own time control, so it hears the old ease
+    EventsManager::Instance().Subscribe(EventKeys::GameLevelCreated, atCreation);
+    std::vector<float> scales;
+    ASSERT_TRUE(Until([&] {
+        scales.push_back(Time::TimeScale());
+        return atCreation.scale >= 0;
+    }, 120));
+    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelCreated, atCreation);
+    ASSERT_GE(scales.size(), 2u);
+    for (size_t i = 1; i + 1 < scales.size(); ++i) // the last one is after the new level's own change
+        EXPECT_TRUE(scales[i] < scales[i - 1] || std::abs(scales[i] - 0.1f) < 1e-5f)
+            << "frame " << i << " of the loading: " << scales[i];
+    EXPECT_NEAR(atCreation.scale, 0.1f, 1e-5f) << "the ease stopped with its level at " << atUnload;
+    EXPECT_NEAR(Time::PhysicsStep(), 0.02f * Time::TimeScale(), 1e-6f);
+    WaitForBattle();
+    EXPECT_NEAR(Time::TimeScale(), 0.1f, 1e-5f);
+    EXPECT_NEAR(Time::PhysicsStep(), 0.002f, 1e-6f);
+}
+
 TEST_F(GameFlow, TheRestartButtonReloadsTheLevelWithoutAResult) {
     StartFromMenu();
     int ends = 0;
