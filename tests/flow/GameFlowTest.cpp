@@ -130,6 +130,33 @@ TEST_F(GameFlow, DyingShowsGameOverKeepsTheCountAndNextReplaysTheLevel) {
     EXPECT_TRUE(ThePlayer().GetHealthComponent()->IsAlive()) << "a fresh player in a fresh level scene";
 }
 
+// The exit is open, but the player falls before reaching it: a loss like any other. The count
+// stays, the body that falls on never wins, and "Next" replays the level.
+TEST_F(GameFlow, DyingAfterThePortalOpenedIsGameOverWithTheCountUnchanged) {
+    StartFromMenu();
+    std::vector<bool> ends;
+    const uint64_t token = LevelManager::Instance()->OnLevelEnd.Subscribe([&](bool isWin) { ends.push_back(isWin); });
+    ASSERT_TRUE(KillEveryEnemy()) << "the player was beaten in the first level";
+    Portal* portal = CurrentLevel()->CurrentPortal();
+    ASSERT_NE(portal, nullptr);
+    Frames(40); // the portal grows in
+    // Nothing in the level is left to hurt the player: the blow comes from outside, from behind
+    // the portal, so the body is thrown into it.
+    const Vec3 towards = portal->GetTransform().Position() - ThePlayer().GetTransform().Position();
+    ThePlayer().GetHealthComponent()->Damage(DamageInfo{1, 40, glm::normalize(Vec3(towards.x, 0, towards.z))});
+    ASSERT_FALSE(ThePlayer().GetHealthComponent()->IsAlive());
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 1200));
+    EXPECT_EQ(TextOf("Header"), "Game Over");
+    Frames(120);
+    EXPECT_EQ(ends, std::vector<bool>({false}));
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), 0);
+    EXPECT_EQ(saves->GetInt(Tags::SaveKeys::LevelsCompletedCount, 0), 0);
+    LevelManager::Instance()->OnLevelEnd.Unsubscribe(token);
+    Click("Next");
+    WaitForBattle();
+    EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
+}
+
 // "Next" disposes of the level's enemies at the UI step; the scene itself goes at the end of the
 // frame, after the updates. A gun ready in that frame must not fire: its bullet would belong to
 // no level, fly on into the next one and never come back to the pool.
@@ -251,6 +278,56 @@ TEST_F(GameFlow, FiftyRestartsLeaveNothingBehind) {
     for (int i = 0; i < 50; ++i) {
         Click("Restart");
         WaitForBattle();
+    }
+    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelCreated, snap);
+    EXPECT_EQ(loads, 50);
+    EXPECT_EQ(last, first);
+}
+
+// Fifty level loads, the three ways a level is left: the restart button in battle, "Next" after a
+// loss and "Next" after a win (the count is put back each time, so it is the same level again).
+TEST_F(GameFlow, FiftyLevelLoadsLeaveNothingBehind) {
+    const int startCount = 0;
+    enum class Way { Restart, NextAfterLoss, NextAfterWin };
+    auto reload = [&](Way way) {
+        switch (way) {
+        case Way::Restart: Click("Restart"); break;
+        case Way::NextAfterLoss:
+            ThePlayer().GetHealthComponent()->Damage(DamageInfo{1, 0, {0, 0, 1}});
+            ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 1200));
+            Click("Next");
+            break;
+        case Way::NextAfterWin:
+            Controller()->OnWinTheGame.Raise(); // as if the exit had been entered
+            ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 1200));
+            ASSERT_EQ(LevelManager::CompletedLevelsCount(), startCount + 1);
+            saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, startCount);
+            Click("Next");
+            break;
+        }
+        WaitForBattle();
+    };
+    const Way ways[] = {Way::Restart, Way::NextAfterLoss, Way::NextAfterWin};
+    StartFromMenu();
+    for (Way way : ways) reload(way); // everything made once per run is made by now
+    // Measured at the same moment of each load: right after the level is created.
+    Census first, last;
+    int loads = 0;
+    struct Snap final : IEventHandler {
+        std::function<void()> f;
+        void OnEvent(std::string_view, std::span<const std::any>) override { f(); }
+    } snap;
+    snap.f = [&] {
+        const Census now = Count();
+        if (loads == 0) first = now;
+        else EXPECT_EQ(now, first) << "load " << loads + 1;
+        last = now;
+        ++loads;
+    };
+    EventsManager::Instance().Subscribe(EventKeys::GameLevelCreated, snap);
+    for (int i = 0; i < 50 && !HasFatalFailure(); ++i) {
+        reload(ways[i % 3]);
+        ASSERT_EQ(LevelName(CurrentLevel()), "Level01");
     }
     EventsManager::Instance().Unsubscribe(EventKeys::GameLevelCreated, snap);
     EXPECT_EQ(loads, 50);
