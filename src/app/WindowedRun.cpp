@@ -54,6 +54,8 @@ void MakeOpaque(std::vector<unsigned char>& rgba) {
 
 } // namespace
 
+void TickFrameClock(FrameClock& clock, const Engine& engine) { clock.Tick(engine.GetProject().maxFrameTime); }
+
 std::unique_ptr<IFrameRenderer> MakeFrameRenderer() { return std::make_unique<GameFrameRenderer>(); }
 
 int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IFrameRenderer& renderer,
@@ -87,7 +89,7 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
         while (input.Hidden() && !input.QuitRequested()) input.WaitForEvents(100);
         if (input.QuitRequested()) break;
 
-        clock.Tick(engine.TimeData().maxFrameTime);
+        TickFrameClock(clock, engine);
         if (bot) bot->Step();
         engine.Frame(); // polls the window at step 2, draws at step 10
         if (tools) tools->AfterFrame();

@@ -21,6 +21,7 @@ void Bomb::Reflect(Fields& f) {
 }
 
 void Bomb::OnActivate() {
+    exploded_ = false;
     // The blast effect is authored in place and would otherwise start with the level.
     EffectsUtills::TryDisable(blowupEffect.Effect.Get());
     if (HealthComponent* health = healthComponent.Get()) {
@@ -45,7 +46,11 @@ void Bomb::OnCollision(const Collision& collision) {
         BlowUp();
 }
 
+// Once per activation. A bomb set off by a contact is still alive and stands inside its own
+// blast: the death that blast deals it would set it off a second time, hurting everyone twice.
 void Bomb::BlowUp() {
+    if (exploded_) return;
+    exploded_ = true;
     BlowObject::BlowUp(info);
     GetEntity().SetActive(false);
 }

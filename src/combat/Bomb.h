@@ -28,6 +28,7 @@ private:
     void BlowUp();
 
     Ref<HealthComponent> subscribed_;
+    bool exploded_ = false; // since the last activation
 };
 
 } // namespace sb

@@ -12,7 +12,9 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
+#include "platform/animation/AnimationClip.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 #include "player/Player.h"
 #include "player/PlayerAnimationController.h"
 #include "player/PlayerAnimationEventsHandler.h"
@@ -116,6 +118,8 @@ void Enemy::Unsubscribe() {
 }
 
 void Enemy::Dispose() {
+    disposed_ = true;
+    canMove = false;
     // Unsubscribed first, so the bullets' reports of their end do not change the list being walked.
     Unsubscribe();
     for (const Ref<IBullet>& b : ownedBullets)
@@ -124,6 +128,8 @@ void Enemy::Dispose() {
 }
 
 void Enemy::OnUpdate() {
+    if (disposed_) return;
+    AdvanceSwing();
     sb::Transform* model = modelTransform.Get();
     const sb::Player* player = CurrentPlayer();
     // Dead, without a model, or with no player to look for: nothing is seen.
@@ -162,6 +168,7 @@ void Enemy::TurnTowards(sb::Transform& model, Vec3 offset) const {
 }
 
 void Enemy::OnPhysicsStep() {
+    if (disposed_) return;
     if (EnemyMovementController* m = movementController.Get()) m->TryMove(canMove);
 }
 
@@ -198,12 +205,46 @@ void Enemy::AnimationEventsOnAttackEnded() { attackAnimation_ = AttackAnimation:
 void Enemy::AnimatorOnStateEntered(std::string_view) {
     if (attackAnimation_ == AttackAnimation::Requested) {
         const Animator* animator = subAnimator_.Get();
-        if (animator && !animator->IsTriggerSet(PlayerAnimationController::AttackTrigger))
+        if (animator && !animator->IsTriggerSet(PlayerAnimationController::AttackTrigger)) {
             attackAnimation_ = AttackAnimation::Playing;
+            swingElapsed_ = 0;
+            swingLength_ = SwingLength();
+        }
     } else if (attackAnimation_ == AttackAnimation::Playing) {
-        attackAnimation_ = AttackAnimation::None;
-        if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) events->AttackAnimationEnded();
+        attackAnimation_ = AttackAnimation::Cut;
+        if (swingElapsed_ >= swingLength_) EndCutSwing();
     }
+}
+
+void Enemy::AdvanceSwing() {
+    if (attackAnimation_ != AttackAnimation::Playing && attackAnimation_ != AttackAnimation::Cut) return;
+    swingElapsed_ += Time::FrameTime();
+    if (attackAnimation_ == AttackAnimation::Cut && swingElapsed_ >= swingLength_) EndCutSwing();
+}
+
+void Enemy::EndCutSwing() {
+    attackAnimation_ = AttackAnimation::None;
+    if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) events->AttackAnimationEnded();
+}
+
+// Read from the attack state being entered: its clip's end event, at the state's playing speed.
+// A clip without that event ends the swing at its own end; a state without a clip at once.
+float Enemy::SwingLength() const {
+    const Animator* animator = subAnimator_.Get();
+    const AnimatorController* controller = animator ? animator->controller.Get() : nullptr;
+    const int index = animator ? animator->CurrentStateIndex() : -1;
+    if (!controller || index < 0 || static_cast<size_t>(index) >= controller->states.size()) return 0;
+    const AnimatorState& state = controller->states[static_cast<size_t>(index)];
+    const AnimationClip* clip = state.clip.Get();
+    if (!clip) return 0;
+    float at = clip->length;
+    for (const AnimationEvent& e : clip->events)
+        if (e.name == PlayerAnimationEventsHandler::AttackEndEventName) {
+            at = e.time;
+            break;
+        }
+    const float speed = state.speed * animator->speed;
+    return speed > 0 ? at / speed : at;
 }
 
 void Enemy::AnimationEventsOnAttackStarted() {

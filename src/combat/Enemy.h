@@ -56,7 +56,11 @@ public:
     Event<IEnemy*>& DeathEvent() override { return deathEvent_; }
     IDamagedObject& DamagedObject() override;
     // Drops the subscriptions, then ends every bullet this enemy fired that is still in flight.
+    // From then on the enemy does nothing: its level is going, and the scene goes only at the end
+    // of the frame, after this frame's updates (a ready gun would fire a bullet that no level
+    // owns any more).
     void Dispose() override;
+    bool IsDisposed() const { return disposed_; }
 
     // The parts (named Get… because the part types share these names).
     EnemyTargetingController* GetTargetingController() const { return targetingController.Get(); }
@@ -94,16 +98,24 @@ private:
 
     std::vector<Ref<IBullet>> ownedBullets;
     bool canMove = false;
+    bool disposed_ = false;
     Event<IEnemy*> deathEvent_;
 
     BulletList shot_; // reused for every shot, so a volley does not allocate a list
     Ref<WeaponBase> initializedWeapon_;
     // The attack animation this enemy asked for, from the trigger to the clip's end. One
     // animation layer plays everything, so a run or stop trigger (the attack-start relay sets one)
-    // cuts the attack clip before its end event; an attack animation left early still ends the
-    // attack, or a blade waiting for that end would stay latched for good.
-    enum class AttackAnimation { None, Requested, Playing };
+    // cuts the attack clip before its end event. A swing cut short still ends, or a blade waiting
+    // for that end would stay latched for good, but only once the swing's own time (the clip's
+    // end event, in game time) has passed: ending it at the cut would re-arm a walking swordsman's
+    // blade a frame after each strike.
+    enum class AttackAnimation { None, Requested, Playing, Cut };
     AttackAnimation attackAnimation_ = AttackAnimation::None;
+    float swingElapsed_ = 0; // game seconds since the attack state was entered
+    float swingLength_ = 0;  // game seconds from the attack state's start to its end event
+    void AdvanceSwing();
+    void EndCutSwing();
+    float SwingLength() const;
     // What the handlers were subscribed to, so they come off even if a part changed since.
     Ref<sb::HealthComponent> subHealth_;
     Ref<PlayerAnimationEventsHandler> subEvents_;

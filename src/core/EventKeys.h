@@ -1,4 +1,7 @@
 #pragma once
+#include <any>
+#include <span>
+#include <typeinfo>
 
 namespace sb {
 
@@ -14,6 +17,17 @@ struct EventKeys {
     static constexpr const char* GameLevelStarted = "Game/LevelStarted";
     static constexpr const char* GameEnemyDown = "Game/EnemyDown";
     static constexpr const char* ResultScreenNext = "Result/Next";
+};
+
+// The one parameter of a pointer listener's up key when the press was cancelled rather than
+// released (the window lost focus or was hidden mid-drag): the press is over, but nobody let go.
+// Receivers that only care that the press ended may ignore it.
+struct PressCancelled {
+    static bool In(std::span<const std::any> pars) {
+        for (const std::any& p : pars)
+            if (p.type() == typeid(PressCancelled)) return true;
+        return false;
+    }
 };
 
 } // namespace sb

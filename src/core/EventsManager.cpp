@@ -73,4 +73,11 @@ size_t EventsManager::HandlerCount(std::string_view key) const {
     return it == _handlersDictionary.end() ? 0 : it->second.size();
 }
 
+std::map<std::string, size_t> EventsManager::HandlerCounts() const {
+    std::map<std::string, size_t> counts;
+    for (const auto& [key, list] : _handlersDictionary)
+        if (!list.empty()) counts.emplace(key, list.size());
+    return counts;
+}
+
 } // namespace sb

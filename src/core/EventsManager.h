@@ -7,6 +7,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ public:
 
     // Entries under a key (0 for a key never subscribed); for tests and diagnostics.
     size_t HandlerCount(std::string_view key) const;
+    // Every key that has entries, with their number, in key order; for tests and diagnostics.
+    std::map<std::string, size_t> HandlerCounts() const;
 
 private:
     struct KeyHash {

@@ -28,6 +28,9 @@ public:
     void Reset(bool shouldRun);
     // Finishes at once by adding the whole duration in one tick, running or not.
     void Complete() { Tick(endValue); }
+    // A new length for the next run, so one timer can serve a run of changes of different
+    // lengths (no timer per change). Elapsed time and running state are left alone.
+    void SetEndValue(float time) { endValue = time; }
 
     void CustomUpdate(float deltaTime) final;
 

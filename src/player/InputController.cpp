@@ -38,7 +38,7 @@ void InputController::OnDeactivate() {
     subscribedPlayer_ = nullptr;
 }
 
-void InputController::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+void InputController::OnEvent(std::string_view eventKey, std::span<const std::any> pars) {
     if (eventKey == EventKeys::GameLevelStarted) {
         auto& bus = EventsManager::Instance();
         bus.Subscribe(EventKeys::GameDraggingStart, *this);
@@ -47,7 +47,8 @@ void InputController::OnEvent(std::string_view eventKey, std::span<const std::an
         firstTouchPos = currentTouchPos = SamplePointer();
         AimingStart();
     } else if (eventKey == EventKeys::GameDraggingEnd) {
-        AimingEnd();
+        if (PressCancelled::In(pars)) AimingCancel();
+        else AimingEnd();
     }
 }
 
@@ -68,6 +69,14 @@ void InputController::AimingChanged() {
 void InputController::AimingEnd() {
     isAiming = false;
     AimingEndEvent.Raise(GetAimingData());
+}
+
+// The finger was not lifted: the window lost it. Whatever the pull was, it is no release; the
+// stored pull is dropped too, so a later end without a drag (the player's death) releases nothing.
+void InputController::AimingCancel() {
+    isAiming = false;
+    currentTouchPos = firstTouchPos;
+    AimingEndEvent.Raise(AimingData::Cancelled());
 }
 
 float InputController::GetNormalizedMagnitude(float magnitude) const {

@@ -28,6 +28,8 @@ public:
     void AimingStart();
     void AimingChanged();
     void AimingEnd();
+    // Ends the aim without a release: AimingEndEvent with AimingData::Cancelled().
+    void AimingCancel();
     void OnEvent(std::string_view eventKey, std::span<const std::any> pars) override;
     void CustomUpdate(float deltaTime) override;
 

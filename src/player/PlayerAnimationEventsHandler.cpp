@@ -13,8 +13,8 @@ void PlayerAnimationEventsHandler::OnActivate() {
     Animator* a = animator ? animator.Get() : GetComponent<Animator>();
     if (!a) return;
     registeredWith_ = Ref<Animator>(a);
-    startToken_ = a->RegisterEvent("AttackAnimationStart", [this] { AttackAnimationStart(); });
-    endToken_ = a->RegisterEvent("AttackAnimationEnded", [this] { AttackAnimationEnded(); });
+    startToken_ = a->RegisterEvent(AttackStartEventName, [this] { AttackAnimationStart(); });
+    endToken_ = a->RegisterEvent(AttackEndEventName, [this] { AttackAnimationEnded(); });
 }
 
 void PlayerAnimationEventsHandler::OnDeactivate() {

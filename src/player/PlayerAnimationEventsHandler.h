@@ -14,6 +14,9 @@ class Animator;
 // answers while it is active.
 class PlayerAnimationEventsHandler final : public Component {
 public:
+    static constexpr const char* AttackStartEventName = "AttackAnimationStart";
+    static constexpr const char* AttackEndEventName = "AttackAnimationEnded";
+
     Ref<Animator> animator; // empty: the animator on this entity
 
     Event<> OnAttackStartedEvent;

@@ -61,6 +61,7 @@ Vec3 PlayerMovementController::EndPosition() const {
 }
 
 void PlayerMovementController::OnAimingEnd(AimingData data) {
+    if (data.cancelled) return; // the press was lost, not released: no dash, and one under way goes on
     if (math::VecEquals(data.direction, Vec3(0))) {
         Stop(); // a tap ends any dash in progress instead of starting one
         return;

@@ -50,7 +50,10 @@ void SpriteTrajectory::MoveToPlayer() {
     if (root && player) root->SetPosition(player->Position());
 }
 
+// A new aim starts with nothing revealed: the mask still sits where the previous aim left it, and
+// a press that has not moved yet would show that aim's arrow although its release does nothing.
 void SpriteTrajectory::OnAimingStart() {
+    if (Transform* m = mask.Get()) m->SetLocalPosition({0, 0, 0});
     SetArrowVisible(true);
     MoveToPlayer();
 }

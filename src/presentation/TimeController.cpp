@@ -2,16 +2,14 @@
 
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
-#include "core/UnscaledTimer.h"
 #include "flow/LevelManager.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
-#include "platform/tween/Tween.h"
 #include "player/InputController.h"
+#include "presentation/TimeScaleEase.h"
 #include "presentation/TimeSettings.h"
 
-#include <algorithm>
 
 namespace sb {
 
@@ -40,7 +38,7 @@ void TimeController::OnDeactivate() {
     InputController::AimingEndEvent.Unsubscribe(aimToken_);
     if (LevelManager* lm = levelManager_.Get()) lm->OnLevelEnd.Unsubscribe(levelEndToken_);
     levelManager_ = nullptr;
-    // An eased change under way keeps running on its timer until it reaches its target.
+    // An eased change under way keeps running until it reaches its target (TimeScaleEase).
 }
 
 void TimeController::OnEvent(std::string_view eventKey, std::span<const std::any>) {
@@ -75,33 +73,13 @@ void TimeController::UnFreeze() {
     SetTimeScale(s->defaultTimeScale, 0, false);
 }
 
+// Never leaves an earlier change half-way: it lands on its own target first. The ease runs on the
+// persistent TimeScaleEase, so it also runs to its target when this level goes mid-way.
 void TimeController::SetTimeScale(float scale, float switchDuration, bool isSmooth) {
-    if (timer) {
-        // Never leave an earlier change half-way: it lands on its own target first.
-        timer->Complete();
-        timer.reset();
-    }
-    if (!isSmooth) {
-        SetTimeScale(scale);
-        return;
-    }
-    change_ = Change{scale, switchDuration, Time::TimeScale(), scale - Time::TimeScale()};
-    timer = std::make_shared<UnscaledTimer>(switchDuration);
-    timer->OnTick().Subscribe([this](float d) {
-        const Change& c = change_;
-        float next = Time::TimeScale() + d / c.switchDuration * c.differ;
-        next = c.differ < 0 ? std::clamp(next, c.scale, c.startTimeScale) : std::clamp(next, c.startTimeScale, c.scale);
-        Tween::SetTimeScale(1 / next);
-        SetTimeScale(next);
-    });
-    timer->Start();
-}
-
-void TimeController::SetTimeScale(float scale) {
-    const float ratio = Time::TimeScale() / scale;
-    Time::SetTimeScale(scale);
-    Time::SetPhysicsStep(Time::PhysicsStep() / ratio);
-    Time::SetMaxFrameTime(Time::MaxFrameTime() / ratio);
+    TimeScaleEase* ease = TimeScaleEase::Instance(); // null only while the engine shuts down
+    if (ease) ease->Finish();
+    if (isSmooth && ease) ease->Begin(scale, switchDuration);
+    else TimeScaleEase::Apply(scale);
 }
 
 SB_REGISTER_COMPONENT(TimeController);

@@ -4,18 +4,18 @@
 #include "platform/Ref.h"
 #include "player/AimingData.h"
 
-#include <memory>
+#include <cstdint>
 
 namespace sb {
 
 class TimeSettings;
-class UnscaledTimer;
 class LevelManager;
 
 // The only writer of the global time scale: near-frozen while the player stands and aims, normal
 // during a dash and after the last kill, a final slow motion at the end. Eased changes run in real
-// time; every change rescales the physics step and the maximum frame time with the scale, so the
-// physics keeps its steps per real second.
+// time, on the persistent TimeScaleEase, so they reach their target even when the level goes
+// mid-way; every change rescales the physics step and the maximum frame time with the scale, so
+// the physics keeps its steps per real second.
 class TimeController final : public Component, public IEventHandler {
 public:
     Ref<TimeSettings> timeSettings;
@@ -36,18 +36,8 @@ private:
     void TryFreeze();
     void UnFreeze();
     void SetTimeScale(float scale, float switchDuration, bool isSmooth);
-    static void SetTimeScale(float scale);
 
     bool isMainTaskCompleted = false;
-    std::shared_ptr<UnscaledTimer> timer;
-
-    struct Change {
-        float scale = 1;
-        float switchDuration = 1;
-        float startTimeScale = 1;
-        float differ = 0;
-    };
-    Change change_;
     uint64_t aimToken_ = 0;
     uint64_t levelEndToken_ = 0;
     Ref<LevelManager> levelManager_;

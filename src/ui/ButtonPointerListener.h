@@ -9,7 +9,9 @@ namespace sb {
 
 // Sends `_downKey` on the event bus when a pointer goes down on this entity's UI element and
 // `_upKey` when that press ends. The drag surface carries one with the drag keys; the aiming
-// input samples the pointer itself, so the pointer data is not passed on.
+// input samples the pointer itself, so the pointer data is not passed on. A press that is
+// cancelled instead of released (focus lost mid-drag) sends `_upKey` with one `PressCancelled`
+// parameter.
 class ButtonPointerListener : public Component, public IPressHandler, public IReleaseHandler {
 public:
     void Reflect(Fields& f) override;

@@ -292,15 +292,16 @@ TEST_F(EnemyTest, DisposeEndsTheBulletsStillInFlightOnly) {
 }
 
 TEST_F(EnemyTest, ASwordsmanStrikesAgainOnceItsAttackAnimationHasEnded) {
-    // The swing clip reports its start at 0.05 s and its end at 0.3 s of 0.4 s; run and stop
-    // triggers leave any state at once, as in the game's character animator.
+    // The swing clip reports its start at 0.05 s and its end at 0.3 s of 0.4 s (15 frames); run
+    // and stop triggers leave any state at once, as in the game's character animator.
     const struct {
         const char* what;
         float move;
         int minGap; // frames between strikes, at least
     } cases[] = {
         {"standing: re-armed by the clip's end event", 0, 15},
-        {"walking: the run trigger of the attack-start relay cuts the swing short", 100, 2},
+        // One swing, one strike: the cut clip does not re-arm the blade before the swing's time.
+        {"walking: the run trigger of the attack-start relay cuts the swing short", 100, 15},
     };
     player->GetTransform().SetPosition({0, 0, 1});
     for (const auto& c : cases) {

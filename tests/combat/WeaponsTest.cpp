@@ -13,6 +13,7 @@
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "player/Player.h"
 #include "player/PlayerAnimationEventsHandler.h"
 
@@ -255,6 +256,75 @@ TEST_F(WeaponsTest, ChainedBombsOfTheLevelEachGoOffOnce) {
     bombs[0]->healthComponent->Damage({1, 0, {}});
     EXPECT_EQ(deaths, std::vector<int>({1, 1, 1}));
     for (Bomb* b : bombs) EXPECT_FALSE(b->GetEntity().ActiveSelf());
+}
+
+// A bomb rolled into a wall or a hazard goes off, once; the ground (or anything else) it only
+// bumps. Nothing hurt it: the contact alone sets it off.
+TEST_F(WeaponsTest, ABombGoesOffWhenItBumpsIntoAWallOrAHazard) {
+    const struct {
+        const char* layer;
+        bool goesOff;
+    } cases[] = {{"Obstacle", true}, {"DamageObstacle", true}, {"Default", false}};
+    float x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        x += 20;
+        levels->availableLevels.clear(); // the level created is the list's first
+        Entity& level = CreateLevel([&](Transform& root) {
+            Instantiate(engine.GetAssets().Template("templates/Bomb"), Vec3(x, 1, 0), Quat(1, 0, 0, 0), &root);
+            Target("Character", {x + 2, 1, 3}, true, 100, &root); // a bystander beside the wall
+        });
+        Bomb* bomb = level.GetComponentInChildren<Bomb>();
+        ASSERT_NE(bomb, nullptr);
+        std::vector<HealthComponent*> healths;
+        level.GetComponentsInChildren<HealthComponent>(healths, false);
+        HealthComponent* bystander = healths[0] == bomb->healthComponent.Get() ? healths[1] : healths[0];
+        Watch(*bystander);
+        Entity& wall = engine.CreateEntity("Wall");
+        wall.SetActive(false);
+        wall.SetLayer(engine.GetProject().NameToLayer(c.layer));
+        wall.GetTransform().SetPosition({x, 1, 3});
+        wall.AddComponent<BoxCollider>().size = {3, 10, 1};
+        wall.SetActive(true);
+        Frames(1);
+        bomb->GetEntity().GetComponent<RigidBody>()->SetVelocity({0, 0, 8});
+        Frames(40); // 2.5 units to the wall at 8 u/s: about a third of a second
+        EXPECT_EQ(!bomb->GetEntity().ActiveSelf(), c.goesOff);
+        EXPECT_EQ(HitsOn(bystander), c.goesOff ? 1 : 0) << "once: its own blast kills it, which must not set it off again";
+    }
+}
+
+// An exploding bullet ends where it first meets a wall, the ground, a hazard or a living body,
+// and blows up there: whoever stands within reach is hurt, a body it hit takes the shot as well.
+TEST_F(WeaponsTest, AnExplodingBulletEndsOnContactAndBlowsUpThere) {
+    const struct {
+        const char* layer;
+        int targetHits; // the shot, then the blast
+    } cases[] = {{"Obstacle", 1}, {"DamageObstacle", 1}, {"Default", 1}, {"Character", 2}};
+    const BulletBase& tmpl = Template("templates/BlowingBullet");
+    float x = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        x += 20;
+        levels->availableLevels.clear(); // the level created is the list's first
+        Entity& level = CreateLevel([&](Transform& root) {
+            Target(c.layer, {x, 0, 3}, true, 100, &root);
+            Target("Character", {x + 1.5f, 0, 3}, true, 100, &root); // beside it, out of the line of fire
+        });
+        std::vector<HealthComponent*> healths;
+        level.GetComponentsInChildren<HealthComponent>(healths, false);
+        ASSERT_EQ(healths.size(), 2u);
+        for (HealthComponent* h : healths) Watch(*h);
+        BulletBase& bullet = BulletPool::Instance().Spawn(tmpl, {x, 0, 0}, Quat(1, 0, 0, 0));
+        int ends = 0;
+        bullet.OnDestroyed().Subscribe([&](IBullet*) { ++ends; });
+        Frames(40); // 2.3 units to the target at 8 u/s
+        EXPECT_FALSE(bullet.InFlight());
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(HitsOn(healths[0]), c.targetHits);
+        EXPECT_EQ(HitsOn(healths[1]), 1) << "the blast reaches the bystander";
+        EXPECT_LT(bullet.GetTransform().Position().z, 3.0f) << "it ended at the target, not past it";
+    }
 }
 
 TEST_F(WeaponsTest, ABlastWithoutALevelOnlyPlaysItsEffect) {

@@ -2,6 +2,7 @@
 // The whole game from its persistent scene, on the built-in assets, played through the pointer:
 // buttons are pressed where they are drawn, and the player is aimed with a pull on the drag
 // surface like a finger would.
+#include "core/CustomUpdater.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/IEventHandler.h"
@@ -23,6 +24,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
+#include "player/InputController.h"
 #include "player/Player.h"
 #include "player/PlayerMovementController.h"
 #include "ui/ScreenBase.h"
@@ -32,6 +34,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,11 +51,15 @@ inline const char* const LoggedKeys[] = {EventKeys::StartGame,        EventKeys:
                                          EventKeys::GameEnemyDown,    EventKeys::ResultScreenNext};
 
 // What a level scene leaves behind: entities and components in every scene, the physics world's
-// bodies and objects, and every live engine object.
+// bodies and objects, every live engine object, the bus's handlers per key, the update lists'
+// entries and the subscribers of the class-wide events.
 struct Census {
     size_t entities = 0, components = 0;
     int bodies = 0, objects = 0;
     size_t slots = 0;
+    std::map<std::string, size_t> busHandlers;
+    size_t scaledUpdates = 0, unscaledUpdates = 0;
+    size_t aimStartSubscribers = 0, aimChangedSubscribers = 0, aimEndSubscribers = 0, levelCreatedSubscribers = 0;
     friend bool operator==(const Census&, const Census&) = default;
 };
 
@@ -209,6 +216,15 @@ protected:
         c.bodies = PhysicsWorld::Get().BodyCount();
         c.objects = PhysicsWorld::Get().CollisionObjectCount();
         c.slots = ObjectSlots::LiveCount();
+        c.busHandlers = EventsManager::Instance().HandlerCounts();
+        if (const CustomUpdater* updater = CustomUpdater::Instance()) {
+            c.scaledUpdates = updater->ScaledCount();
+            c.unscaledUpdates = updater->UnscaledCount();
+        }
+        c.aimStartSubscribers = InputController::AimingStartEvent.Count();
+        c.aimChangedSubscribers = InputController::AimingChangedEvent.Count();
+        c.aimEndSubscribers = InputController::AimingEndEvent.Count();
+        c.levelCreatedSubscribers = LevelController::OnLevelCreated.Count();
         return c;
     }
 
@@ -237,8 +253,12 @@ protected:
 };
 
 inline std::ostream& operator<<(std::ostream& o, const Census& c) {
-    return o << "{entities " << c.entities << ", components " << c.components << ", bodies " << c.bodies
-             << ", objects " << c.objects << ", slots " << c.slots << "}";
+    o << "{entities " << c.entities << ", components " << c.components << ", bodies " << c.bodies << ", objects "
+      << c.objects << ", slots " << c.slots << ", updates " << c.scaledUpdates << "/" << c.unscaledUpdates
+      << ", aim subscribers " << c.aimStartSubscribers << "/" << c.aimChangedSubscribers << "/" << c.aimEndSubscribers
+      << ", level-created subscribers " << c.levelCreatedSubscribers << ", bus";
+    for (const auto& [key, n] : c.busHandlers) o << " " << key << ":" << n;
+    return o << "}";
 }
 
 } // namespace sb::flowtest

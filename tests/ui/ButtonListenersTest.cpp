@@ -74,6 +74,14 @@ TEST_F(ButtonListenersTest, TheMenuFromItsFileSendsItsKeys) {
     Pointer::Release();
     engine.Step();
     EXPECT_EQ(bus.log, (Log{"Game/DragStart/0", "Game/DragEnd/0"}));
+
+    // A press the window lost still ends, saying it was cancelled.
+    bus.log.clear();
+    Pointer::Press(OnSurface);
+    engine.Step();
+    Pointer::Cancel();
+    engine.Step();
+    EXPECT_EQ(bus.log, (Log{"Game/DragStart/0", "Game/DragEnd/1"}));
 }
 
 TEST_F(ButtonListenersTest, AClickListenerSendsOnlyWhileActive) {
