@@ -182,7 +182,8 @@ TEST_F(LoaderLimits, DeepNestingIsAProblemNotAStackOverflow) {
         {NestedChildren(20000), "templates/T.json: /children/0/children/0/"},
         {NestedChildren(Assets::MaxChildDepth + 1), "children nest more than 128 levels deep"},
         // Deep JSON where a name or a field is expected: described, never copied or dumped.
-        {R"({"name": )" + NestedLists(100000) + "}", "templates/T.json: /name: expected a string, got a list of 1"},
+        // (An entity's own fields were once copied out of the file, and a copy recurses.)
+        {R"({"name": )" + NestedLists(1000000) + "}", "templates/T.json: /name: expected a string, got a list of 1"},
         {R"({"components": [{"type": "Recorder", "label": )" + NestedLists(100000) + "}]}",
          "/components/0/label: expected a string, got a list of 1"},
         {R"({"children": [{"template": "templates/Leaf", "overrides": [{"target": )" + NestedLists(100000) +
