@@ -36,8 +36,37 @@ struct EntityProps {
         f("position", position);
         f("rotation", rotation);
         f("scale", scale);
+        f.RequireWithinWorld(position, "position");
+        // A zero scale flattens colliders into shapes Bullet cannot resolve, and a mirrored one
+        // turns them inside out; no authored entity needs either.
+        f.Require(scale.x > 0 && scale.y > 0 && scale.z > 0, "scale", "must be positive on every axis");
+        f.Require(scale.x <= Fields::MaxCoordinate && scale.y <= Fields::MaxCoordinate && scale.z <= Fields::MaxCoordinate,
+                  "scale", "must be at most 100000 on every axis");
     }
 };
+
+// How many levels of children lie below `root` (0 for a lone entity). Walks with a list rather
+// than recursion: it measures trees before they are known to be shallow.
+size_t TreeHeight(const Entity& root) {
+    size_t height = 0;
+    std::vector<std::pair<const Transform*, size_t>> open{{&root.GetTransform(), 0}};
+    while (!open.empty()) {
+        auto [t, depth] = open.back();
+        open.pop_back();
+        height = std::max(height, depth);
+        for (size_t i = 0; i < t->ChildCount(); ++i) open.emplace_back(&t->GetChild(i), depth + 1);
+    }
+    return height;
+}
+
+// A value from the file as it may appear in a message: strings quoted, anything else described
+// (dumping an arbitrary value recurses once per level of nesting).
+std::string Quoted(const nlohmann::json& j) { return j.is_string() ? j.dump() : Fields::Describe(j); }
+
+std::string ParserProblem(const std::string& file, const nlohmann::json::exception& e) {
+    return file + ": cannot be read: " + e.what();
+}
+
 
 } // namespace
 
@@ -50,7 +79,8 @@ public:
 
     nlohmann::json Parse() { return ReadJsonFile(file_); }
 
-    std::unique_ptr<Entity> BuildEntity(const nlohmann::json& j, const std::string& path);
+    // `depth`: levels of children above this entity in the file's tree (0 for a root).
+    std::unique_ptr<Entity> BuildEntity(const nlohmann::json& j, const std::string& path, size_t depth = 0);
     void LoadFields(auto& target, const nlohmann::json& j, const std::string& path,
                     std::initializer_list<std::string_view> reserved) {
         Fields f = Fields::ForLoad(j, path, *this);
@@ -83,13 +113,16 @@ private:
         std::function<bool(Object*)> assign;
     };
 
-    std::unique_ptr<Entity> BuildInstance(const nlohmann::json& j, const std::string& path);
-    void ApplyProps(Entity& e, const nlohmann::json& j, const std::string& path, bool checkUnknown);
+    std::unique_ptr<Entity> BuildInstance(const nlohmann::json& j, const std::string& path, size_t depth);
+    // Entity fields of `j`; keys in `reserved` belong to the caller, any other unknown key is a problem.
+    void ApplyProps(Entity& e, const nlohmann::json& j, const std::string& path,
+                    std::initializer_list<std::string_view> reserved);
     void RegisterId(const nlohmann::json& j, Object& o, const std::string& path);
     void BuildComponents(Entity& e, const nlohmann::json& list, const std::string& path);
-    void BuildChildren(Entity& e, const nlohmann::json& list, const std::string& path);
+    void BuildChildren(Entity& e, const nlohmann::json& list, const std::string& path, size_t parentDepth);
     void ApplyOverrides(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ);
-    void Attach(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ);
+    void Attach(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ,
+                size_t rootDepth);
     void AbsorbNested(const LoadError& e, const std::string& path);
 
     Assets& assets_;
@@ -112,19 +145,23 @@ void FileLoader::RegisterId(const nlohmann::json& j, Object& o, const std::strin
     }
 }
 
-void FileLoader::ApplyProps(Entity& e, const nlohmann::json& j, const std::string& path, bool checkUnknown) {
+void FileLoader::ApplyProps(Entity& e, const nlohmann::json& j, const std::string& path,
+                            std::initializer_list<std::string_view> reserved) {
     EntityProps props{e.Name(), e.Tag(), e.ActiveSelf(), e.GetTransform().LocalPosition(),
                       e.GetTransform().LocalRotation(), e.GetTransform().LocalScale()};
     Fields f = Fields::ForLoad(j, path, *this);
     props.Reflect(f);
-    if (checkUnknown) f.ReportUnknown({"layer"});
+    f.ReportUnknown(reserved);
+    long long layerIndex = 0;
     if (auto it = j.find("layer"); it != j.end()) {
         if (it->is_string()) {
             int layer = LayerIndex(it->get<std::string>());
             if (layer < 0) Problem(path + "/layer", "unknown layer '" + it->get<std::string>() + "'");
             else e.SetLayer(layer);
-        } else if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < Project::LayerCount) {
-            e.SetLayer(it->get<int>());
+        } else if (it->is_number_integer() && Fields::ToInteger(*it, 0, Project::LayerCount - 1, layerIndex)) {
+            e.SetLayer(static_cast<int>(layerIndex));
+        } else if (it->is_number_integer()) {
+            Problem(path + "/layer", "expected a layer name or a layer number from 0 to 31, got " + it->dump());
         } else {
             Problem(path + "/layer", "expected a layer name, got " + Fields::Describe(*it));
         }
@@ -140,23 +177,19 @@ void FileLoader::ApplyProps(Entity& e, const nlohmann::json& j, const std::strin
     e.GetTransform().SetLocalScale(props.scale);
 }
 
-std::unique_ptr<Entity> FileLoader::BuildEntity(const nlohmann::json& j, const std::string& path) {
+std::unique_ptr<Entity> FileLoader::BuildEntity(const nlohmann::json& j, const std::string& path, size_t depth) {
     if (!j.is_object()) {
         Problem(path, "expected an entity object, got " + Fields::Describe(j));
         return nullptr;
     }
-    if (j.contains("template")) return BuildInstance(j, path);
+    if (j.contains("template")) return BuildInstance(j, path, depth);
 
     auto e = std::make_unique<Entity>();
     RegisterId(j, *e, path);
-    nlohmann::json props = nlohmann::json::object();
-    for (auto& [key, value] : j.items()) {
-        if (key == "id" || key == "components" || key == "children") continue;
-        props[key] = value;
-    }
-    ApplyProps(*e, props, path, true);
+    // The file's own object, not a copy: copying a JSON value recurses once per level of nesting.
+    ApplyProps(*e, j, path, {"layer", "id", "components", "children"});
     if (auto it = j.find("components"); it != j.end()) BuildComponents(*e, *it, path + "/components");
-    if (auto it = j.find("children"); it != j.end()) BuildChildren(*e, *it, path + "/children");
+    if (auto it = j.find("children"); it != j.end()) BuildChildren(*e, *it, path + "/children", depth);
     return e;
 }
 
@@ -188,13 +221,18 @@ void FileLoader::BuildComponents(Entity& e, const nlohmann::json& list, const st
     }
 }
 
-void FileLoader::BuildChildren(Entity& e, const nlohmann::json& list, const std::string& path) {
+void FileLoader::BuildChildren(Entity& e, const nlohmann::json& list, const std::string& path, size_t parentDepth) {
     if (!list.is_array()) {
         Problem(path, "expected a list of entities, got " + Fields::Describe(list));
         return;
     }
+    if (list.empty()) return;
+    if (parentDepth + 1 > Assets::MaxChildDepth) {
+        Problem(path, "children nest more than " + std::to_string(Assets::MaxChildDepth) + " levels deep");
+        return;
+    }
     for (size_t i = 0; i < list.size(); ++i) {
-        auto child = BuildEntity(list[i], path + "/" + std::to_string(i));
+        auto child = BuildEntity(list[i], path + "/" + std::to_string(i), parentDepth + 1);
         if (!child) continue;
         child->parent_ = &e;
         e.children_.push_back(std::move(child));
@@ -206,7 +244,7 @@ void FileLoader::AbsorbNested(const LoadError& e, const std::string& path) {
     Problem(path, "the referenced asset failed to load");
 }
 
-std::unique_ptr<Entity> FileLoader::BuildInstance(const nlohmann::json& j, const std::string& path) {
+std::unique_ptr<Entity> FileLoader::BuildInstance(const nlohmann::json& j, const std::string& path, size_t depth) {
     const auto& tj = j["template"];
     if (!tj.is_string()) {
         Problem(path + "/template", "expected a template asset path, got " + Fields::Describe(tj));
@@ -224,23 +262,26 @@ std::unique_ptr<Entity> FileLoader::BuildInstance(const nlohmann::json& j, const
         AbsorbNested(e, path + "/template");
         return nullptr;
     }
+    // The copy's tree counts towards this file's depth: every walk over a scene (activation,
+    // cloning, destruction) recurses once per level.
+    if (depth + TreeHeight(*templ) > Assets::MaxChildDepth) {
+        Problem(path + "/template", "'" + key + "' placed here nests children more than " +
+                                        std::to_string(Assets::MaxChildDepth) + " levels deep");
+        return nullptr;
+    }
     RemapTable remap;
     auto e = detail::CloneTree(*templ, remap);
     RegisterId(j, *e, path);
-    nlohmann::json props = nlohmann::json::object();
-    for (auto& [k, value] : j.items()) {
-        if (k == "template" || k == "id" || k == "overrides" || k == "children" || k == "attach") continue;
-        props[k] = value;
-    }
-    ApplyProps(*e, props, path, true);
+    ApplyProps(*e, j, path, {"layer", "template", "id", "overrides", "children", "attach"});
     if (auto it = j.find("overrides"); it != j.end()) ApplyOverrides(*e, *it, path + "/overrides", key);
-    if (auto it = j.find("children"); it != j.end()) BuildChildren(*e, *it, path + "/children");
-    if (auto it = j.find("attach"); it != j.end()) Attach(*e, *it, path + "/attach", key);
+    if (auto it = j.find("children"); it != j.end()) BuildChildren(*e, *it, path + "/children", depth);
+    if (auto it = j.find("attach"); it != j.end()) Attach(*e, *it, path + "/attach", key, depth);
     return e;
 }
 
 // Entities added under a child of a template instance: a sword in a rig's hand, a gun on a chest.
-void FileLoader::Attach(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ) {
+void FileLoader::Attach(Entity& root, const nlohmann::json& list, const std::string& path, const std::string& templ,
+                        size_t rootDepth) {
     if (!list.is_array()) {
         Problem(path, "expected a list of {\"target\", \"children\"}, got " + Fields::Describe(list));
         return;
@@ -259,7 +300,9 @@ void FileLoader::Attach(Entity& root, const nlohmann::json& list, const std::str
             Problem(at + "/target", "no child " + a["target"].dump() + " in template '" + templ + "'");
             continue;
         }
-        BuildChildren(t->GetEntity(), a["children"], at + "/children");
+        size_t targetDepth = rootDepth;
+        for (const Transform* up = t; up != &root.GetTransform(); up = up->Parent()) ++targetDepth;
+        BuildChildren(t->GetEntity(), a["children"], at + "/children", targetDepth);
     }
 }
 
@@ -283,7 +326,7 @@ void FileLoader::ApplyOverrides(Entity& root, const nlohmann::json& list, const 
         if (auto it = o.find("target"); it != o.end()) {
             Transform* t = it->is_string() ? root.GetTransform().Find(it->get<std::string>()) : nullptr;
             if (!t) {
-                Problem(at + "/target", "no child " + it->dump() + " in template '" + templ + "'");
+                Problem(at + "/target", "no child " + Quoted(*it) + " in template '" + templ + "'");
                 continue;
             }
             target = &t->GetEntity();
@@ -297,12 +340,12 @@ void FileLoader::ApplyOverrides(Entity& root, const nlohmann::json& list, const 
                 }
             }
             if (!found) {
-                Problem(at + "/component", "no component " + it->dump() + " on '" + target->Name() + "' of template '" + templ + "'");
+                Problem(at + "/component", "no component " + Quoted(*it) + " on '" + target->Name() + "' of template '" + templ + "'");
                 continue;
             }
             LoadFields(*found, o["fields"], at + "/fields", {});
         } else {
-            ApplyProps(*target, o["fields"], at + "/fields", true);
+            ApplyProps(*target, o["fields"], at + "/fields", {"layer"});
         }
     }
 }
@@ -379,23 +422,49 @@ Entity& Assets::Template(std::string_view assetPath) {
     return LoadTemplateFile(FileOf(assetPath), std::string(assetPath));
 }
 
+namespace {
+// Counts a file into the chain of files loading one inside the other, and out again.
+class Nested {
+public:
+    Nested(size_t& nesting, const std::filesystem::path& file) : nesting_(nesting) {
+        if (nesting_ >= Assets::MaxFileNesting)
+            throw LoadError(DisplayPath(file) + ": assets use one another more than " +
+                            std::to_string(Assets::MaxFileNesting) + " files deep");
+        ++nesting_;
+    }
+    ~Nested() { --nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+private:
+    size_t& nesting_;
+};
+} // namespace
+
 Entity& Assets::LoadTemplateFile(const std::filesystem::path& file, const std::string& key) {
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
         std::string chain;
         for (auto& k : loading_) chain += k + " -> ";
         throw LoadError(DisplayPath(file) + ": the template contains itself (" + chain + key + ")");
     }
+    Nested nested(nesting_, file);
     loading_.push_back(key);
     struct Pop {
         std::vector<std::string>& v;
         ~Pop() { v.pop_back(); }
     } pop{loading_};
 
-    FileLoader loader(*this, file);
-    const nlohmann::json j = loader.Parse();
-    std::unique_ptr<Entity> root = loader.BuildEntity(j, "");
-    loader.ResolveAll();
-    loader.ThrowIfProblems();
+    std::unique_ptr<Entity> root;
+    try {
+        FileLoader loader(*this, file);
+        const nlohmann::json j = loader.Parse();
+        root = loader.BuildEntity(j, "");
+        loader.ResolveAll();
+        loader.ThrowIfProblems();
+    } catch (const nlohmann::json::exception& e) {
+        // Every value is type-checked before it is read; this keeps a slip from ending the game.
+        throw LoadError(ParserProblem(DisplayPath(file), e));
+    }
 
     Entity& r = templateScene_->AdoptRoot(std::move(root));
     engine_.SetSceneRecursive(r, templateScene_.get());
@@ -410,6 +479,7 @@ DataAsset& Assets::Data(std::string_view assetPath) {
     if (!Exists(assetPath)) throw LoadError(Display(assetPath) + ": no such asset file");
 
     const std::string key(assetPath);
+    Nested nested(nesting_, FileOf(assetPath));
     FileLoader loader(*this, FileOf(assetPath));
     const nlohmann::json j = loader.Parse();
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
@@ -422,8 +492,16 @@ DataAsset& Assets::Data(std::string_view assetPath) {
     DataAsset& d = *asset;
     // Cached before its references resolve, so two assets may refer to each other.
     data_[key] = std::move(asset);
-    loader.LoadFields(d, j, "", {"type"});
-    loader.ResolveAll();
+    try {
+        loader.LoadFields(d, j, "", {"type"});
+        loader.ResolveAll();
+    } catch (const nlohmann::json::exception& e) {
+        data_.erase(key);
+        throw LoadError(ParserProblem(Display(assetPath), e));
+    } catch (...) {
+        data_.erase(key);
+        throw;
+    }
     if (loader.HasProblems()) {
         data_.erase(key);
         loader.ThrowIfProblems();
@@ -437,19 +515,23 @@ void Assets::BuildScene(std::string_view assetPath, Scene& scene) {
     const nlohmann::json j = loader.Parse();
     if (!j.is_object()) throw LoadError(Display(assetPath) + ": /: expected a scene object");
     std::vector<std::unique_ptr<Entity>> roots;
-    for (auto& [key, value] : j.items()) {
-        if (key != "entities") loader.Problem("/" + key, "unknown field '" + key + "'");
-    }
-    if (auto it = j.find("entities"); it != j.end()) {
-        if (!it->is_array()) {
-            loader.Problem("/entities", "expected a list of entities");
-        } else {
-            for (size_t i = 0; i < it->size(); ++i) {
-                if (auto e = loader.BuildEntity((*it)[i], "/entities/" + std::to_string(i))) roots.push_back(std::move(e));
+    try {
+        for (auto& [key, value] : j.items()) {
+            if (key != "entities") loader.Problem("/" + key, "unknown field '" + key + "'");
+        }
+        if (auto it = j.find("entities"); it != j.end()) {
+            if (!it->is_array()) {
+                loader.Problem("/entities", "expected a list of entities");
+            } else {
+                for (size_t i = 0; i < it->size(); ++i) {
+                    if (auto e = loader.BuildEntity((*it)[i], "/entities/" + std::to_string(i))) roots.push_back(std::move(e));
+                }
             }
         }
+        loader.ResolveAll();
+    } catch (const nlohmann::json::exception& e) {
+        throw LoadError(ParserProblem(Display(assetPath), e));
     }
-    loader.ResolveAll();
     loader.ThrowIfProblems();
     for (auto& r : roots) {
         Entity& adopted = scene.AdoptRoot(std::move(r));

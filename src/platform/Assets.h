@@ -25,6 +25,14 @@ class Scene;
 // "data/TimeSettings", "resources/Prefabs/LevelManager".
 class Assets {
 public:
+    // Levels of children a file's tree may have, template instances' own trees included: far
+    // more than any authored rig or level, and few enough that the walks over a tree (building,
+    // cloning, activation, destruction), which recurse once per level, stay shallow.
+    static constexpr size_t MaxChildDepth = 128;
+    // Files that may be loading at once, each waiting for the next it uses (a template holding an
+    // instance of a template that refers to a data asset ...). Each costs stack.
+    static constexpr size_t MaxFileNesting = 32;
+
     Assets(Engine& engine, std::filesystem::path root);
     ~Assets();
 
@@ -80,6 +88,7 @@ private:
     std::map<std::string, Entity*, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data_;
     std::vector<std::string> loading_; // files being loaded, to catch a template that contains itself
+    size_t nesting_ = 0;               // files of any kind being loaded, one inside the other
     std::vector<std::pair<std::string, std::filesystem::path>> mounts_; // "prefix/" -> folder
 };
 

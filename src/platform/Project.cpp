@@ -2,10 +2,31 @@
 
 #include "platform/JsonFile.h"
 #include "platform/LoadError.h"
+#include "platform/Reflect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace sb {
 
 namespace {
+
+// A setting's value in a message: numbers as written, anything else by its kind (never a dump of
+// a nested value, which would recurse once per level).
+std::string Shown(const nlohmann::json& v) {
+    if (v.is_number()) return v.dump();
+    if (v.is_array() && v.size() == 3 && std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_number(); }))
+        return v.dump();
+    return Fields::Describe(v);
+}
+
+std::string Shown(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 constexpr const char* DefaultLayers[] = {"Default", "TransparentFX", "IgnoreRays", "", "Water", "UI", "", "",
                                          "Ragdoll", "Character", "Obstacle", "DamageObstacle"};
 } // namespace
@@ -58,13 +79,22 @@ bool Project::HasTag(std::string_view tag) const {
 }
 
 Project Project::Load(const std::filesystem::path& file) {
-    const std::string name = DisplayPath(file);
     const nlohmann::json j = ReadJsonFile(file);
+    try {
+        return FromJson(j, DisplayPath(file));
+    } catch (const nlohmann::json::exception& e) {
+        // Every value is type-checked before it is read; this keeps a slip from ending the game.
+        throw LoadError(DisplayPath(file) + ": cannot be read: " + e.what());
+    }
+}
+
+Project Project::FromJson(const nlohmann::json& j, const std::string& name) {
     std::vector<std::string> problems;
     auto problem = [&](const std::string& path, const std::string& what) { problems.push_back(name + ": " + path + ": " + what); };
     if (!j.is_object()) throw LoadError(name + ": expected an object at the top");
 
     Project p;
+    bool stepWritten = false, frameTimeWritten = false;
     for (auto& [key, value] : j.items()) {
         if (key == "layers") {
             if (!value.is_array() || value.size() > LayerCount) {
@@ -105,16 +135,34 @@ Project Project::Load(const std::filesystem::path& file) {
                 else problem("/tags", "expected tag names");
             }
             if (!p.HasTag("Untagged")) p.tags.insert(p.tags.begin(), "Untagged");
-        } else if (key == "physicsStep" || key == "maxFrameTime") {
-            if (!value.is_number() || value.get<double>() <= 0) {
-                problem("/" + key, "expected a positive number of seconds");
+        } else if (key == "physicsStep") {
+            // Compared as the float the engine keeps: 1e-50 is 0 there, and 0.001 is 0.001f.
+            float step = 0;
+            if (!Fields::ToFloat(value, step) || !(step >= MinPhysicsStep && step <= MaxPhysicsStep)) {
+                problem("/physicsStep", "expected a number of seconds from 0.001 to 0.1, got " + Shown(value));
                 continue;
             }
-            (key == "physicsStep" ? p.physicsStep : p.maxFrameTime) = value.get<float>();
+            p.physicsStep = step;
+            stepWritten = true;
+        } else if (key == "maxFrameTime") {
+            // Checked against the step once every setting is read: the file may give them in any order.
+            float seconds = 0;
+            if (!Fields::ToFloat(value, seconds) || !(seconds > 0 && seconds <= MaxMaxFrameTime)) {
+                problem("/maxFrameTime", "expected a number of seconds up to 1, got " + Shown(value));
+                continue;
+            }
+            p.maxFrameTime = seconds;
+            frameTimeWritten = true;
         } else if (key == "gravity") {
             if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
                 !value[2].is_number()) {
                 problem("/gravity", "expected a list of 3 numbers");
+                continue;
+            }
+            double length = 0;
+            for (size_t i = 0; i < 3; ++i) length += value[i].get<double>() * value[i].get<double>();
+            if (!(std::sqrt(length) <= MaxGravity)) {
+                problem("/gravity", "expected an acceleration of at most 1000 m/s², got " + Shown(value));
                 continue;
             }
             for (size_t i = 0; i < 3; ++i) p.gravity[i] = value[i].get<float>();
@@ -134,6 +182,9 @@ Project Project::Load(const std::filesystem::path& file) {
             problem("/" + key, "unknown setting");
         }
     }
+    if ((stepWritten || frameTimeWritten) && p.maxFrameTime < p.physicsStep)
+        problem(frameTimeWritten ? "/maxFrameTime" : "/physicsStep",
+                "maxFrameTime (" + Shown(p.maxFrameTime) + ") must be at least physicsStep (" + Shown(p.physicsStep) + ")");
     if (p.NameToLayer("IgnoreRays") < 0) problem("/layers", "the layer 'IgnoreRays' is missing");
     if (!problems.empty()) throw LoadError(problems);
     return p;

@@ -1,4 +1,6 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,15 @@ namespace sb {
 class Project {
 public:
     static constexpr int LayerCount = 32;
+    // Bounds of the time settings. A step below a millisecond makes a frame run thousands of
+    // steps (and at 1e-30 never finish); above a tenth of a second a dash crosses walls between
+    // steps. A frame longer than a second is a pause, not a frame, and one shorter than a step
+    // would starve physics of steps.
+    static constexpr float MinPhysicsStep = 0.001f;
+    static constexpr float MaxPhysicsStep = 0.1f;
+    static constexpr float MaxMaxFrameTime = 1.0f;
+    // m/s²; a hundred times the Earth's, beyond which bodies leave an arena within a step.
+    static constexpr float MaxGravity = 1000.0f;
 
     // Built-in defaults, used by tests that need no project file.
     Project();
@@ -37,6 +48,8 @@ public:
     std::vector<std::string> tags;
 
 private:
+    static Project FromJson(const nlohmann::json& j, const std::string& name);
+
     std::array<std::string, LayerCount> layers_;
     std::array<uint32_t, LayerCount> collisionMask_;
 };

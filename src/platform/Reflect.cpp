@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <cxxabi.h>
 #include <memory>
 
@@ -37,6 +38,59 @@ void Fields::ReportUnknown(std::initializer_list<std::string_view> reserved) con
     }
 }
 
+bool Fields::ToFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    // Checked before the cast: a double beyond the float range has no float value at all.
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool Fields::ToInteger(const nlohmann::json& j, long long min, long long max, long long& out) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (max < 0 || u > static_cast<unsigned long long>(max)) return false;
+        out = static_cast<long long>(u);
+        return out >= min;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<long long>();
+    return out >= min && out <= max;
+}
+
+bool Fields::IntegerEquals(const nlohmann::json& j, long long value) {
+    long long n = 0;
+    return ToInteger(j, value, value, n);
+}
+
+namespace {
+// What a number that does not fit looks like in a message: the file's own text for it.
+std::string NumberText(const nlohmann::json& j) { return j.is_number() ? j.dump() : Fields::Describe(j); }
+} // namespace
+
+void Fields::LoadValue(const nlohmann::json& j, int& v, const std::string& p) {
+    if (!Expect(j.is_number_integer(), j, p, "a whole number")) return;
+    long long n = 0;
+    if (!ToInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n)) {
+        Problem(p, "expected a whole number from -2147483648 to 2147483647, got " + j.dump());
+        return;
+    }
+    v = static_cast<int>(n);
+}
+
+void Fields::LoadValue(const nlohmann::json& j, float& v, const std::string& p) {
+    if (!Expect(j.is_number(), j, p, "a number")) return;
+    if (!ToFloat(j, v)) Problem(p, "expected a finite number, got " + j.dump() + " (too large for a 32-bit float)");
+}
+
+void Fields::LoadValue(const nlohmann::json& j, double& v, const std::string& p) {
+    if (!Expect(j.is_number(), j, p, "a number")) return;
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) Problem(p, "expected a finite number, got " + j.dump());
+    else v = d;
+}
+
 bool Fields::LoadFloats(const nlohmann::json& j, float* out, int n, const std::string& p) {
     bool ok = j.is_array() && j.size() == static_cast<size_t>(n) &&
               std::all_of(j.begin(), j.end(), [](auto& e) { return e.is_number(); });
@@ -44,8 +98,18 @@ bool Fields::LoadFloats(const nlohmann::json& j, float* out, int n, const std::s
         Problem(p, "expected a list of " + std::to_string(n) + " numbers, got " + Describe(j));
         return false;
     }
-    for (int i = 0; i < n; ++i) out[i] = j[static_cast<size_t>(i)].get<float>();
-    return true;
+    // All or nothing: a half-written vector would be a value nobody authored.
+    float values[4];
+    for (int i = 0; i < n; ++i) {
+        const auto& e = j[static_cast<size_t>(i)];
+        if (!ToFloat(e, values[i])) {
+            Problem(p + "/" + std::to_string(i), "expected a finite number, got " + NumberText(e) +
+                                                     " (too large for a 32-bit float)");
+            ok = false;
+        }
+    }
+    if (ok) std::copy(values, values + n, out);
+    return ok;
 }
 
 void Fields::LoadValue(const nlohmann::json& j, Vec4& v, const std::string& p) {
@@ -76,7 +140,18 @@ void Fields::LoadValue(const nlohmann::json& j, Quat& v, const std::string& p) {
     // Rotations are authored as Euler angles in degrees; four numbers are a raw quaternion x y z w.
     if (j.is_array() && j.size() == 4) {
         float q[4];
-        if (LoadFloats(j, q, 4, p)) v = glm::normalize(Quat(q[3], q[0], q[1], q[2]));
+        if (!LoadFloats(j, q, 4, p)) return;
+        // Normalised in double: squares of large or tiny floats overflow or vanish in float,
+        // and a zero quaternion (no rotation at all) has no direction to normalise to.
+        double len = 0;
+        for (float c : q) len += static_cast<double>(c) * c;
+        len = std::sqrt(len);
+        if (!(len > 0) || !std::isfinite(len)) {
+            Problem(p, "expected a rotation, got four numbers of length 0: write [0, 0, 0, 1] for none");
+            return;
+        }
+        v = Quat(static_cast<float>(q[3] / len), static_cast<float>(q[0] / len), static_cast<float>(q[1] / len),
+                 static_cast<float>(q[2] / len));
         return;
     }
     Vec3 e;
@@ -84,8 +159,13 @@ void Fields::LoadValue(const nlohmann::json& j, Quat& v, const std::string& p) {
 }
 
 void Fields::LoadValue(const nlohmann::json& j, LayerMask& v, const std::string& p) {
-    if (j.is_number_unsigned() || (j.is_number_integer() && j.get<long long>() >= 0)) {
-        v.value = j.get<uint32_t>();
+    if (j.is_number_integer()) {
+        long long bits = 0;
+        if (!ToInteger(j, 0, 0xFFFFFFFFll, bits)) {
+            Problem(p, "expected a mask of 32 layer bits (0 to 4294967295), got " + j.dump());
+            return;
+        }
+        v.value = static_cast<uint32_t>(bits);
         return;
     }
     if (!j.is_array()) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <typeinfo>
@@ -128,7 +129,23 @@ public:
     // After a Load pass: every key of the object that no field claimed is an error, except these.
     void ReportUnknown(std::initializer_list<std::string_view> reserved) const;
 
+    // Positions in data files: generous for any arena, small enough that Bullet's arithmetic
+    // (tolerances in centimetres, a broadphase in float) still means something.
+    static constexpr float MaxCoordinate = 1e5f;
+    void RequireWithinWorld(const Vec3& v, const char* field) {
+        Require(std::abs(v.x) <= MaxCoordinate && std::abs(v.y) <= MaxCoordinate && std::abs(v.z) <= MaxCoordinate,
+                field, "must be within 100000 of the origin on every axis");
+    }
+
+    // Never recursive, so it is safe on anything a file holds (a dump of a deeply nested value
+    // would recurse once per level).
     static std::string Describe(const nlohmann::json& j);
+    // A number of the file as a float: false when it is not a number or has no finite float
+    // (1e39 is infinite as a float).
+    static bool ToFloat(const nlohmann::json& j, float& out);
+    // A whole number of the file within [min, max]; false otherwise (a plain get<int> wraps
+    // 4294967296 to 0).
+    static bool ToInteger(const nlohmann::json& j, long long min, long long max, long long& out);
 
 private:
     explicit Fields(Mode mode) : mode_(mode) {}
@@ -143,15 +160,9 @@ private:
     void LoadValue(const nlohmann::json& j, bool& v, const std::string& p) {
         if (Expect(j.is_boolean(), j, p, "true or false")) v = j.get<bool>();
     }
-    void LoadValue(const nlohmann::json& j, int& v, const std::string& p) {
-        if (Expect(j.is_number_integer(), j, p, "a whole number")) v = j.get<int>();
-    }
-    void LoadValue(const nlohmann::json& j, float& v, const std::string& p) {
-        if (Expect(j.is_number(), j, p, "a number")) v = j.get<float>();
-    }
-    void LoadValue(const nlohmann::json& j, double& v, const std::string& p) {
-        if (Expect(j.is_number(), j, p, "a number")) v = j.get<double>();
-    }
+    void LoadValue(const nlohmann::json& j, int& v, const std::string& p);
+    void LoadValue(const nlohmann::json& j, float& v, const std::string& p);
+    void LoadValue(const nlohmann::json& j, double& v, const std::string& p);
     void LoadValue(const nlohmann::json& j, std::string& v, const std::string& p) {
         if (Expect(j.is_string(), j, p, "a string")) v = j.get<std::string>();
     }
@@ -166,10 +177,15 @@ private:
         requires std::is_enum_v<E>
     void LoadValue(const nlohmann::json& j, E& v, const std::string& p) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
-            return;
-        }
-        if (j.is_string()) {
+            // By number only when it is one of the names' values: a cast would make any int
+            // an enumerator the game's switches never expect.
+            for (auto& [name, value] : EnumNames<E>::values) {
+                if (IntegerEquals(j, static_cast<long long>(value))) {
+                    v = value;
+                    return;
+                }
+            }
+        } else if (j.is_string()) {
             for (auto& [name, value] : EnumNames<E>::values) {
                 if (j.get<std::string>() == name) {
                     v = value;
@@ -179,8 +195,9 @@ private:
         }
         std::string names;
         for (auto& [name, value] : EnumNames<E>::values) names += (names.empty() ? "" : ", ") + std::string(name);
-        Problem(p, "expected one of " + names + ", got " + Describe(j));
+        Problem(p, "expected one of " + names + ", got " + (j.is_number_integer() ? j.dump() : Describe(j)));
     }
+    static bool IntegerEquals(const nlohmann::json& j, long long value);
 
     template <class T>
     void LoadValue(const nlohmann::json& j, Ref<T>& v, const std::string& p) {

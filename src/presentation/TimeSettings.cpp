@@ -12,11 +12,12 @@ void TimeSettings::Reflect(Fields& f) {
     f("durationToSwitchOnDeath", durationToSwitchOnDeath);
     f("deathTimeScale", deathTimeScale);
     f("winTimeScale", winTimeScale);
-    constexpr const char* scaleRule = "must be positive (time scale changes divide by it)";
-    f.Require(frozenTimeScale > 0, "frozenTimeScale", scaleRule);
-    f.Require(defaultTimeScale > 0, "defaultTimeScale", scaleRule);
-    f.Require(deathTimeScale > 0, "deathTimeScale", scaleRule);
-    f.Require(winTimeScale > 0, "winTimeScale", scaleRule);
+    constexpr const char* scaleRule = "must be positive, from 0.001 to 100 (the physics step shrinks and grows with it)";
+    auto sane = [](float scale) { return scale >= MinTimeScale && scale <= MaxTimeScale; };
+    f.Require(sane(frozenTimeScale), "frozenTimeScale", scaleRule);
+    f.Require(sane(defaultTimeScale), "defaultTimeScale", scaleRule);
+    f.Require(sane(deathTimeScale), "deathTimeScale", scaleRule);
+    f.Require(sane(winTimeScale), "winTimeScale", scaleRule);
     f.Require(durationToSwitch > 0, "durationToSwitch", "must be positive (an eased change divides by it)");
     f.Require(durationToSwitchOnDeath > 0, "durationToSwitchOnDeath", "must be positive (an eased change divides by it)");
 }

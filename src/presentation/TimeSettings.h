@@ -8,6 +8,12 @@ namespace sb {
 // loader refuses anything else with the field named.
 class TimeSettings final : public DataAsset {
 public:
+    // The physics step shrinks with the scale: far below a thousandth the engine's rounding
+    // tolerance outweighs the step and a frame never ends its steps; far above a hundred one
+    // step is seconds long and bodies pass through walls.
+    static constexpr float MinTimeScale = 0.001f;
+    static constexpr float MaxTimeScale = 100.0f;
+
     float frozenTimeScale = 0.1f;
     float defaultTimeScale = 1;
     float durationToSwitch = 0.2f;

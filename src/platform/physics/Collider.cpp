@@ -20,7 +20,14 @@ Collider::~Collider() {
 void Collider::Reflect(Fields& f) {
     f("isTrigger", isTrigger);
     f("center", center);
+    f.RequireWithinWorld(center, "center");
 }
+
+namespace {
+// Sizes of a shape: positive, and no larger than the world positions are kept in.
+bool SaneSize(float v) { return v > 0 && v <= Fields::MaxCoordinate; }
+constexpr const char* SizeRule = "must be positive and at most 100000";
+} // namespace
 
 void Collider::OnActivate() { PhysicsWorld::Get().AddCollider(*this); }
 
@@ -47,7 +54,8 @@ void Collider::SetCenter(Vec3 c) {
 void BoxCollider::Reflect(Fields& f) {
     Collider::Reflect(f);
     f("size", size);
-    f.Require(size.x > 0 && size.y > 0 && size.z > 0, "size", "every side of a box must be positive");
+    f.Require(SaneSize(size.x) && SaneSize(size.y) && SaneSize(size.z), "size",
+              "every side of a box must be positive and at most 100000");
 }
 
 Collider::ShapeKey BoxCollider::KeyFor(Vec3 scale) const {
@@ -63,7 +71,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale) const {
 void SphereCollider::Reflect(Fields& f) {
     Collider::Reflect(f);
     f("radius", radius);
-    f.Require(radius > 0, "radius", "must be positive");
+    f.Require(SaneSize(radius), "radius", SizeRule);
 }
 
 Collider::ShapeKey SphereCollider::KeyFor(Vec3 scale) const {
@@ -80,8 +88,8 @@ void CapsuleCollider::Reflect(Fields& f) {
     f("radius", radius);
     f("height", height);
     f("direction", direction);
-    f.Require(radius > 0, "radius", "must be positive");
-    f.Require(height > 0, "height", "must be positive");
+    f.Require(SaneSize(radius), "radius", SizeRule);
+    f.Require(SaneSize(height), "height", SizeRule);
     f.Require(direction >= 0 && direction <= 2, "direction", "must be 0 (x), 1 (y) or 2 (z)");
 }
 
