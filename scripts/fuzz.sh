@@ -88,8 +88,9 @@ for h in "${harnesses[@]}"; do
     make_dict project "${project_files[@]}"
     ;;
   save_store)
-    # Byte 0 says which files exist (1 save.json, 2 save.json.bak, 4 a leftover save.json.tmp);
-    # then save.json, a NUL, the backup. See tests/fuzz/fuzz_save_store.cpp.
+    # Byte 0 says which files exist (1 save.json, 2 save.json.bak, 4 a leftover save.json.tmp;
+    # 8 and 16 make save.json or the backup a FIFO, 32 makes save.json huge); then save.json,
+    # a NUL, the backup. See tests/fuzz/fuzz_save_store.cpp.
     printf '\001{\n  "levels-completed-count": 3\n}\n' >"$dir/valid"
     printf '\003{\n  "levels-completed-count": 4\n}\n\000{\n  "levels-completed-count": 3\n}\n' >"$dir/with_backup"
     printf '\001' >"$dir/empty_save"

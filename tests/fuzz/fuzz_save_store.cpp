@@ -1,7 +1,9 @@
 // The save store: the input is what a save folder holds when the game starts.
 //
 //   byte 0     which files exist: bit 0 save.json, bit 1 save.json.bak, bit 2 a save.json.tmp
-//              left by a crashed write (it holds the same bytes as save.json.bak)
+//              left by a crashed write (it holds the same bytes as save.json.bak); bit 3 makes
+//              save.json a FIFO instead (nobody writes to it), bit 4 the backup; bit 5 makes
+//              save.json huge (3 GiB: its bytes, then a hole)
 //   the rest   save.json's bytes, then a NUL, then save.json.bak's (no NUL: the backup is empty)
 //
 // The store is made on the folder, read, written once and read again by a second store. Its
@@ -14,11 +16,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +86,49 @@ std::string ReadAll(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Lets a store blocked on opening FIFOs go after 2 s by opening their write ends.
+class Watchdog {
+public:
+    explicit Watchdog(fs::path fifo) : fifos_{std::move(fifo)}, thread_([this] { Run(); }) {}
+    ~Watchdog() { Stop(); }
+    void Also(fs::path fifo) {
+        std::lock_guard lock(mutex_);
+        fifos_.push_back(std::move(fifo));
+    }
+    // True when it had to step in.
+    bool Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        return stepped_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::seconds(2), [this] { return done_; })) return;
+        stepped_ = true;
+        // Until the store moves on: a reader blocked in open() is let go by a writer's open.
+        while (!done_) {
+            for (const fs::path& f : fifos_) {
+                const int fd = ::open(f.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; });
+        }
+    }
+
+    std::vector<fs::path> fifos_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool stepped_ = false;
+    std::thread thread_;
+};
+
 void Expect(bool ok, const std::string& what) {
     if (!ok) sb::fuzz::Broken(what);
 }
@@ -101,18 +155,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto write = [](const fs::path& file, const std::string& bytes) {
         sb::fuzz::WriteFile(file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     };
-    if (hasMain) write(gDir / "save.json", mainBytes);
-    if (hasBackup) write(gDir / "save.json.bak", backupBytes);
+    // A FIFO holds no bytes a reader could trust; the store must not wait on it for ever.
+    auto make = [&](const fs::path& file, const std::string& bytes, bool fifo) {
+        if (!fifo) return write(file, bytes);
+        if (::mkfifo(file.c_str(), 0644) != 0) sb::fuzz::Broken("cannot make the FIFO " + file.string());
+    };
+    const bool mainFifo = flags & 8, backupFifo = flags & 16;
+    if (hasMain) make(gDir / "save.json", mainBytes, mainFifo);
+    if (hasBackup) make(gDir / "save.json.bak", backupBytes, backupFifo);
     if (flags & 4) write(gDir / "save.json.tmp", backupBytes);
+    const bool huge = hasMain && !mainFifo && (flags & 32);
+    if (huge) {
+        std::error_code ec;
+        fs::resize_file(gDir / "save.json", 3ull << 30, ec); // sparse: costs no disk
+        if (ec) sb::fuzz::Broken("cannot make save.json huge: " + ec.message());
+    }
 
-    const std::optional<nlohmann::json> mainJson = hasMain ? Parse(mainBytes) : std::nullopt;
-    const std::optional<nlohmann::json> backupJson = hasBackup ? Parse(backupBytes) : std::nullopt;
+    const std::optional<nlohmann::json> mainJson = hasMain && !mainFifo && !huge ? Parse(mainBytes) : std::nullopt;
+    const std::optional<nlohmann::json> backupJson = hasBackup && !backupFifo ? Parse(backupBytes) : std::nullopt;
     const std::optional<Values> main = AsSave(mainJson);
     std::set<std::string> keys{"levels-completed-count"};
     KeysIn(mainJson, keys);
     KeysIn(backupJson, keys);
 
-    sb::SaveStore store(gDir);
+    // Opening a FIFO no one writes to blocks. If the store is still in there after 2 s (it needs
+    // a millisecond), the watchdog opens the write ends to let it go, and the wait is reported.
+    std::optional<Watchdog> watchdog;
+    if (hasMain && mainFifo) watchdog.emplace(gDir / "save.json");
+    if (hasBackup && backupFifo) {
+        if (!watchdog) watchdog.emplace(gDir / "save.json.bak");
+        else watchdog->Also(gDir / "save.json.bak");
+    }
+    std::optional<sb::SaveStore> made;
+    made.emplace(gDir);
+    if (watchdog && watchdog->Stop()) sb::fuzz::Broken("the store waited on a FIFO for 2 s (it would wait for ever)");
+    sb::SaveStore& store = *made;
     Values seen;
     for (const std::string& key : keys) {
         if (!store.HasKey(key)) continue;
