@@ -12,6 +12,8 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   # software OpenGL and a virtual display for window and screenshot tests
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  # the fuzz harnesses (scripts/fuzz.sh): clang and libFuzzer's runtime, which Debian ships apart
+  clang libclang-rt-14-dev
 )
 
 missing=()
