@@ -78,6 +78,11 @@ for h in "${harnesses[@]}"; do
   dir="$seeds/$h"
   mkdir -p "$dir"
   [ -d "tests/fuzz/seeds/$h" ] && cp tests/fuzz/seeds/"$h"/* "$dir/"
+  # Every input a harness once failed on runs first in every run, so a fixed fault that comes
+  # back fails at once rather than whenever the fuzzer happens on it again.
+  if [ -d "tests/fuzz/crashes/$h" ]; then
+    for f in tests/fuzz/crashes/"$h"/*; do cp "$f" "$dir/crash_$(basename "$f")"; done
+  fi
   case "$h" in
   assets)
     seed_files "$dir" "${asset_files[@]}"
