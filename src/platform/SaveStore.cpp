@@ -405,6 +405,11 @@ bool SaveStore::DeclareRange(std::string_view key, int min, int max)
     return true;
 }
 
+bool SaveStore::InDeclaredRange(std::string_view key, int value)
+{
+    return RangeProblem(key, value).empty();
+}
+
 SaveStore::SaveStore(fs::path dir, ReadFaultInjector readFaults)
     : dir_(std::move(dir)), readInjector_(std::move(readFaults))
 {

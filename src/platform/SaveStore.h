@@ -55,6 +55,8 @@ public:
     // from a static initialiser). A file holding a value outside is a corrupt save, and SetInt
     // refuses one. Returns true, so it can initialise a constant.
     static bool DeclareRange(std::string_view key, int min, int max);
+    // Whether `value` is within the range declared for `key` (any value, for an undeclared key).
+    static bool InDeclaredRange(std::string_view key, int value);
 
     // Creates the folder if needed and reads the save. A folder that cannot be created is only
     // warned about: reads then see no keys and every write reports its failure. `readFaults`

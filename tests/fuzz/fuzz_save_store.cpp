@@ -57,13 +57,15 @@ std::optional<int> IntOf(const nlohmann::json& v) {
     return std::nullopt;
 }
 
-// What a file says when read as a save: a JSON object of such numbers. Nothing when it is not one.
+// What a file says when read as a save: a JSON object of such numbers, each within the range the
+// game declared for its key. Nothing when it is not one.
 std::optional<Values> AsSave(const std::optional<nlohmann::json>& j) {
     if (!j || !j->is_object()) return std::nullopt;
     Values values;
     for (const auto& [key, value] : j->items()) {
         const std::optional<int> number = IntOf(value);
-        if (!number) return std::nullopt;
+        // A value outside its key's declared range (a negative level count) damages the save.
+        if (!number || !sb::SaveStore::InDeclaredRange(key, *number)) return std::nullopt;
         values[key] = *number;
     }
     return values;
