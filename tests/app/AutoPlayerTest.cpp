@@ -87,7 +87,7 @@ TEST_F(BotFlow, TheDashModelForeseesWhereAPulledDashEnds) {
         auto cast = [&](Vec2 o, Vec2 d) -> std::optional<DashModel::WallHit> {
             auto hits = Physics::RaycastAll(Vec3(o.x, y, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
             if (hits.empty()) return std::nullopt;
-            return DashModel::WallHit{hits.front().distance, glm::normalize(Vec2(hits.front().normal.x, hits.front().normal.z))};
+            return DashModel::WallHit{hits.front().distance, hits.front().normal};
         };
         model.Simulate(Vec2(p.x, p.z), glm::normalize(r.direction), r.strength, cast, samples);
         const Vec2 expected = samples.back().position;
