@@ -1,7 +1,11 @@
 #include "app/bot/DashModel.h"
 
+#include "platform/Transform.h"
 #include "platform/physics/RigidBody.h"
 #include "player/PlayerMovementController.h"
+#include "player/PlayerTargetingController.h"
+
+#include <algorithm>
 
 #include <optional>
 
@@ -12,6 +16,13 @@ DashModel DashModel::From(const PlayerMovementController& movement, float physic
     m.tuning = movement.Tuning();
     if (const RigidBody* body = movement.Body(); body && body->Mass() > 0) m.inverseMass = 1.0f / body->Mass();
     if (physicsStep > 0) m.physicsStep = physicsStep;
+    if (const PlayerTargetingController* t = movement.targetingController.Get()) {
+        const Transform& self = movement.GetTransform();
+        float ahead = 0;
+        for (const Ref<Transform>& ray : t->raycastsTransforms)
+            if (const Transform* r = ray.Get()) ahead = std::max(ahead, glm::dot(r->Position() - self.Position(), self.Forward()));
+        m.reboundDistance = t->distanceForReboundFromObstacle + ahead;
+    }
     return m;
 }
 

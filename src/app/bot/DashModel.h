@@ -23,10 +23,17 @@ struct DashModel {
     float reboundDistance = 0.9f;  // from the body's axis to the wall when the rays feel it
     float physicsStep = 0.02f;
     float frameTime = 1.0f / 60.0f;
-    double accumulator = 0; // physics time carried into the first frame after the release
+    double accumulator = 0; // physics time carried out of the release's frame
+    // Game seconds of the release's frame, which the dash's clock counts before the first step
+    // when the release comes in a frame's input (the pointer's); in slow motion all but nothing.
+    float releaseFrameTime = 0;
+    // Whether the dash's clock runs before the rays each frame: the two are updates, in the order
+    // they were activated. In a level the rays' updater is persistent and comes first.
+    bool clockBeforeRays = false;
     int maxRebounds = 2;
 
-    // Read from the live player (its movement controller's tuning and its body).
+    // Read from the live player (its movement controller's tuning, its body, and the rays that
+    // turn it: their reach for a rebound and how far ahead of the body they start).
     static DashModel From(const PlayerMovementController& movement, float physicsStep);
 
     float MaxSpeed() const { return tuning.maxSpeed; }
@@ -72,21 +79,27 @@ void DashModel::Simulate(Vec2 start, Vec2 direction, float strength, Caster&& ca
     double carried = accumulator;
     float time = 0;
     out.push_back({start, Flat(forward), 0});
+    // A release in a frame's input comes before its updates: the rays and the dash's clock run
+    // once before the first physics step.
     for (int frame = 0; frame < 600; ++frame) {
-        carried += frameTime;
-        // The engine's own test: rounding in the sum must not drop a step that is due.
-        while (carried + 1e-9 >= physicsStep) {
-            carried -= physicsStep;
-            velocity = DashRule::StepVelocity(dash, tuning, forward, velocity, physicsStep);
-            if (DashRule::Stopped(velocity)) return;
-            velocity.y = 0; // the body is frozen in height
-            const Vec3 move = velocity * physicsStep;
-            position += move;
-            travelled += glm::dot(move, forward);
-            time += physicsStep;
-            out.push_back({Flat(position), Flat(forward), time});
+        if (frame > 0) {
+            carried += frameTime;
+            // The engine's own test: rounding in the sum must not drop a step that is due.
+            while (carried + 1e-9 >= physicsStep) {
+                carried -= physicsStep;
+                velocity = DashRule::StepVelocity(dash, tuning, forward, velocity, physicsStep);
+                if (DashRule::Stopped(velocity)) return;
+                velocity.y = 0; // the body is frozen in height
+                const Vec3 move = velocity * physicsStep;
+                position += move;
+                travelled += glm::dot(move, forward);
+                time += physicsStep;
+                out.push_back({Flat(position), Flat(forward), time});
+            }
         }
-        // The rays are cast once a frame, from just ahead of the body, before the dash's clock.
+        const float clock = frame > 0 ? frameTime : releaseFrameTime;
+        if (clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
+        // The rays are cast once a frame, from just ahead of the body.
         if (wall && rebounds < maxRebounds && wall->distance - travelled <= reboundDistance) {
             forward = Held(DashRule::ReboundFacing(forward, wall->normal));
             velocity += DashRule::Rebound(dash, tuning, forward) * Vec3(1, 0, 1) * inverseMass;
@@ -94,7 +107,7 @@ void DashModel::Simulate(Vec2 start, Vec2 direction, float strength, Caster&& ca
             wall = castWall(Flat(position), Flat(forward));
             travelled = 0;
         }
-        DashRule::AdvanceFrame(dash, frameTime);
+        if (!clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
     }
 }
 
