@@ -132,6 +132,13 @@ protected:
             positions.emplace_back(p.x, p.z);
         }
     };
+    // The walls the bot's rays find, at the player's middle ray.
+    std::optional<DashModel::WallHit> CastWall(Vec2 o, Vec2 d, float feet) {
+        const uint32_t walls = 1u << engine.GetProject().NameToLayer(LayerNames::ObstacleLayerName);
+        auto hits = Physics::RaycastAll(Vec3(o.x, feet + 0.95f, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
+        if (hits.empty()) return std::nullopt;
+        return DashModel::WallHit{hits.front().distance, hits.front().normal};
+    }
 };
 
 TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes) {
@@ -158,7 +165,6 @@ TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes)
     movement->DefaultFreeze(); // as the level does once the player has landed
     int rebounds = 0;
     movement->OnRebound.Subscribe([&] { ++rebounds; });
-    const uint32_t walls = 1u << engine.GetProject().NameToLayer(LayerNames::ObstacleLayerName);
     std::vector<DashModel::Sample> samples;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -166,18 +172,12 @@ TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes)
         body->SetVelocity(Vec3(0));
         Frames(10);
         ASSERT_EQ(Time::TimeScale(), 1.0f);
-
         DashModel model = DashModel::From(*movement, Time::PhysicsStep());
         model.accumulator = engine.TimeData().physicsAccumulator;
         model.clockBeforeRays = true; // the arena makes the rays' updater after the player
         const Vec3 p = player->GetTransform().Position();
-        auto cast = [&](Vec2 o, Vec2 d) -> std::optional<DashModel::WallHit> {
-            auto hits = Physics::RaycastAll(Vec3(o.x, p.y + 0.95f, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
-            if (hits.empty()) return std::nullopt;
-            return DashModel::WallHit{hits.front().distance, hits.front().normal};
-        };
         const Vec2 direction = glm::normalize(r.direction);
-        model.Simulate(Vec2(p.x, p.z), direction, r.strength, cast, samples);
+        model.Simulate(Vec2(p.x, p.z), direction, r.strength, [&](Vec2 o, Vec2 d) { return CastWall(o, d, p.y); }, samples);
 
         rebounds = 0;
         log.positions.clear();
