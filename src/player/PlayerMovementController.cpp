@@ -47,17 +47,26 @@ Vec3 PlayerMovementController::BodyVelocity() const {
     return b ? b->Velocity() : Vec3(0);
 }
 
+DashTuning PlayerMovementController::Tuning() const {
+    if (const PlayerControlSettings* s = currentSettings.Get())
+        return DashTuning::From(*s, minAimingMagnitude, movingTimeAfterRebound, forceForRebound);
+    DashTuning t;
+    t.minStrength = minAimingMagnitude;
+    t.timeAfterRebound = movingTimeAfterRebound;
+    t.reboundForce = forceForRebound;
+    return t;
+}
+
 float PlayerMovementController::CurrentAcceleration() const {
-    const PlayerControlSettings* s = currentSettings.Get();
-    if (!s) return 0;
-    return isSlowDowning ? s->maxSlowdownAcceleration : s->maxAcceleration;
+    const DashTuning t = Tuning();
+    return dash_.braking ? t.slowdownAcceleration : t.maxAcceleration;
 }
 
 // Where the dash ends if the current speed falls linearly to zero over the remaining time.
 Vec3 PlayerMovementController::EndPosition() const {
     const Transform& t = GetTransform();
     const float s = math::Magnitude(BodyVelocity());
-    return t.Position() + math::NormalizedOrZero(t.Forward()) * (s * (currentMovingTime - movingTimer) * 0.5f);
+    return t.Position() + math::NormalizedOrZero(t.Forward()) * (s * (dash_.movingTime - dash_.timer) * 0.5f);
 }
 
 void PlayerMovementController::OnAimingEnd(AimingData data) {
@@ -66,45 +75,30 @@ void PlayerMovementController::OnAimingEnd(AimingData data) {
         Stop(); // a tap ends any dash in progress instead of starting one
         return;
     }
-    const PlayerControlSettings* settings = currentSettings.Get();
-    if (!settings) return; // an authoring error the template check reports; never a crash
-    const PlayerControlSettings& s = *settings;
+    if (!currentSettings.Get()) return; // an authoring error the template check reports; never a crash
     GetTransform().SetForward(data.direction);
-    isSlowDowning = false;
     isMoving = true;
-    const float strength = data.magnitude < minAimingMagnitude ? minAimingMagnitude
-                         : data.magnitude > 1                  ? 1.0f
-                                                               : data.magnitude;
-    desiredVelocity = math::NormalizedOrZero(GetTransform().Forward()) * (s.maxSpeed * strength);
-    movingTimer = 0;
-    currentMovingTime = s.maxMovementTime + s.maxSpeed / s.maxAcceleration;
+    dash_ = DashRule::Start(Tuning(), GetTransform().Forward(), data.magnitude);
     if (PlayerAnimationController* a = animationController.Get()) a->Run();
     OnMovementStartEvent.Raise();
 }
 
 void PlayerMovementController::OnUpdate() {
     if (!isMoving) return;
-    if (movingTimer >= currentMovingTime && !isSlowDowning) StopMovement();
-    else movingTimer += Time::FrameTime();
+    DashRule::AdvanceFrame(dash_, Time::FrameTime());
 }
 
 void PlayerMovementController::OnPhysicsStep() {
     if (!isMoving) return;
     RigidBody* b = body.Get();
     if (!b) return;
-    const float dt = Time::FrameTime();
-    const float s = math::Magnitude(b->Velocity());
-    velocity = math::NormalizedOrZero(GetTransform().Forward()) * s;
-    const float step = CurrentAcceleration() * dt;
-    velocity.x = math::MoveTowards(velocity.x, desiredVelocity.x, step);
-    velocity.z = math::MoveTowards(velocity.z, desiredVelocity.z, step);
+    const Vec3 velocity = DashRule::StepVelocity(dash_, Tuning(), GetTransform().Forward(), b->Velocity(), Time::FrameTime());
     b->SetVelocity(velocity);
-    if (math::Approximately(math::Magnitude(velocity), 0)) Stop();
+    if (DashRule::Stopped(velocity)) Stop();
 }
 
 void PlayerMovementController::StopMovement() {
-    isSlowDowning = true;
-    desiredVelocity = Vec3(0);
+    DashRule::Brake(dash_);
 }
 
 void PlayerMovementController::Stop() {
@@ -119,10 +113,8 @@ void PlayerMovementController::Stop() {
 
 void PlayerMovementController::OnDirectionChanged() {
     const Vec3 forward = GetTransform().Forward();
-    desiredVelocity = forward * math::Magnitude(desiredVelocity);
-    currentMovingTime = movingTimeAfterRebound;
-    movingTimer = 0;
-    if (RigidBody* b = body.Get()) b->AddForce(forward * forceForRebound, ForceMode::Impulse);
+    const Vec3 impulse = DashRule::Rebound(dash_, Tuning(), forward);
+    if (RigidBody* b = body.Get()) b->AddForce(impulse, ForceMode::Impulse);
     OnRebound.Raise();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Event.h"
 #include "platform/Ref.h"
 #include "player/AimingData.h"
+#include "player/DashRule.h"
 #include "player/IMovement.h"
 
 namespace sb {
@@ -38,7 +39,9 @@ public:
     RigidBody* Body() const { return body.Get(); }
     Vec3 EndPosition() const;
     float CurrentAcceleration() const;
-    bool IsSlowDowning() const { return isSlowDowning; }
+    bool IsSlowDowning() const { return dash_.braking; }
+    // The dash's numbers as they stand now (all zero but the controller's own without settings).
+    DashTuning Tuning() const;
 
     void StopMovement();
     void DefaultFreeze();
@@ -56,12 +59,8 @@ protected:
 private:
     void Stop();
 
-    float currentMovingTime = 0;
-    float movingTimer = 0;
-    bool isSlowDowning = false;
+    DashState dash_;
     bool isMoving = false;
-    Vec3 velocity{0};
-    Vec3 desiredVelocity{0};
 
     Ref<PlayerTargetingController> subscribedTargeting_;
     uint64_t aimToken_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "player/DashRule.h"
 #include "player/Player.h"
 #include "player/PlayerAnimationController.h"
 #include "player/PlayerAnimationEventsHandler.h"
@@ -88,13 +89,7 @@ void PlayerTargetingController::TryHitRagdoll(const RaycastHit& hit) {
 
 void PlayerTargetingController::HitObstacle(const RaycastHit& hit) {
     if (hit.distance > distanceForReboundFromObstacle) return;
-    const Vec3 f = GetTransform().Forward();
-    // The facing is the dash direction and must stay on the ground: a hit normal a hair off the
-    // horizontal (as the physics reports for upright walls) would tilt it, and the dash's velocity
-    // would keep a vertical part that braking never clears, so the dash would never end.
-    const Vec3 r = math::Reflect(f, hit.normal);
-    const Vec3 flat = math::NormalizedOrZero(Vec3(r.x, 0, r.z));
-    GetTransform().SetForward(math::VecEquals(flat, Vec3(0)) ? -f : flat);
+    GetTransform().SetForward(DashRule::ReboundFacing(GetTransform().Forward(), hit.normal));
     OnDirectionChanged.Raise();
 }
 

@@ -1,4 +1,5 @@
 #include "flow/GameFlowFixture.h"
+#include "player/ArenaFixture.h"
 
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/DashModel.h"
@@ -87,7 +88,7 @@ TEST_F(BotFlow, TheDashModelForeseesWhereAPulledDashEnds) {
         auto cast = [&](Vec2 o, Vec2 d) -> std::optional<DashModel::WallHit> {
             auto hits = Physics::RaycastAll(Vec3(o.x, y, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
             if (hits.empty()) return std::nullopt;
-            return DashModel::WallHit{hits.front().distance, glm::normalize(Vec2(hits.front().normal.x, hits.front().normal.z))};
+            return DashModel::WallHit{hits.front().distance, hits.front().normal};
         };
         model.Simulate(Vec2(p.x, p.z), glm::normalize(r.direction), r.strength, cast, samples);
         const Vec2 expected = samples.back().position;
@@ -106,6 +107,98 @@ TEST_F(BotFlow, TheDashModelForeseesWhereAPulledDashEnds) {
         const Vec3 q = ThePlayer().GetTransform().Position();
         EXPECT_LT(glm::length(Vec2(q.x, q.z) - expected), r.tolerance)
             << r.what << ": ended at (" << q.x << ", " << q.z << "), foreseen (" << expected.x << ", " << expected.y << ")";
+    }
+}
+
+// The bot's dash model against the game's own dash, in the practice arena at normal speed with
+// real physics, each dash released to the movement controller between two frames as the aim's
+// end would release it. Every physics step of the model must put the body where the game's step
+// put it, walls and rebounds included: the dash's rules are the game's own code, and the model
+// only integrates the body. Along the axes on open ground that is to the bit. Once the facing is
+// turned off an axis (a slant, or the rebound's own turn off a wall's normal as the rays report
+// it) the game reads it back after every step from the rotation the physics keeps as a matrix, a
+// few units in the last place off the one the model turns to, so there the steps agree to a tenth of a millimetre. The body is held a centimetre above the ground (frozen in
+// height, as in play), so the ground's friction, which the model leaves out, takes nothing.
+class DashModelAgainstTheGame : public sb::test::ArenaFixture {
+protected:
+    // Where the body stood before each physics step, that is, after the one before it.
+    struct StepLog final : Component {
+        RigidBody* body = nullptr;
+        bool on = false;
+        std::vector<Vec2> positions;
+        void OnPhysicsStep() override {
+            if (!on) return;
+            const Vec3 p = body->GetTransform().Position();
+            positions.emplace_back(p.x, p.z);
+        }
+    };
+    // The walls the bot's rays find, at the player's middle ray.
+    std::optional<DashModel::WallHit> CastWall(Vec2 o, Vec2 d, float feet) {
+        const uint32_t walls = 1u << engine.GetProject().NameToLayer(LayerNames::ObstacleLayerName);
+        auto hits = Physics::RaycastAll(Vec3(o.x, feet + 0.95f, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
+        if (hits.empty()) return std::nullopt;
+        return DashModel::WallHit{hits.front().distance, hits.front().normal};
+    }
+};
+
+TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes) {
+    struct Row {
+        const char* what;
+        Vec2 start, direction;
+        float strength;
+        int rebounds;
+        float tolerance; // metres, at every step
+    };
+    const Row rows[] = {
+        {"half strength on open ground", {-6, -12}, {1, 0}, 0.5f, 0, 0},
+        {"below the least strength: the floor's hop", {6, -6}, {0, 1}, 0.05f, 0, 0},
+        {"full strength back along the axis", {8, -6}, {-1, 0}, 1, 0, 0},
+        {"past full strength, head-on into the east wall", {6, -12}, {1, 0}, 1.5f, 1, 1e-4f},
+        {"head-on into the south wall and back", {-6, -14}, {0, -1}, 0.8f, 1, 1e-4f},
+        {"full strength along the open diagonal", {-8, -14}, {0.6f, 0.8f}, 1, 0, 1e-4f},
+        {"into the south-east corner: off both walls", {9, -15}, {0.6f, -0.8f}, 1, 2, 1e-4f},
+    };
+    // Time stays at normal speed: nothing slows it between the dashes.
+    engine.FindEntity("TimeController")->SetActive(false);
+    StepLog& log = engine.CreateEntity("StepLog").AddComponent<StepLog>();
+    log.body = body;
+    movement->DefaultFreeze(); // as the level does once the player has landed
+    int rebounds = 0;
+    movement->OnRebound.Subscribe([&] { ++rebounds; });
+    std::vector<DashModel::Sample> samples;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Place(player->GetEntity(), {r.start.x, 0.01f, r.start.y});
+        body->SetVelocity(Vec3(0));
+        Frames(10);
+        ASSERT_EQ(Time::TimeScale(), 1.0f);
+        DashModel model = DashModel::From(*movement, Time::PhysicsStep());
+        model.accumulator = engine.TimeData().physicsAccumulator;
+        model.clockBeforeRays = true; // the arena makes the rays' updater after the player
+        const Vec3 p = player->GetTransform().Position();
+        const Vec2 direction = glm::normalize(r.direction);
+        model.Simulate(Vec2(p.x, p.z), direction, r.strength, [&](Vec2 o, Vec2 d) { return CastWall(o, d, p.y); }, samples);
+
+        rebounds = 0;
+        log.positions.clear();
+        log.on = true;
+        movement->OnAimingEnd(AimingData(r.strength, Vec3(direction.x, 0, direction.y)));
+        for (int f = 0; f < 600 && movement->IsMoving(); ++f) Frames(1);
+        ASSERT_FALSE(movement->IsMoving());
+        Frames(3);
+        log.on = false;
+        EXPECT_EQ(rebounds, r.rebounds);
+        // The game's log runs one step behind: before its first step the body stands at the start.
+        ASSERT_GE(log.positions.size(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const Vec2 game = log.positions[i];
+            const Vec2 foreseen = samples[i].position;
+            ASSERT_TRUE(r.tolerance == 0 ? game == foreseen : glm::length(game - foreseen) <= r.tolerance) << "step " << i << " of " << samples.size() << ": the game at (" << game.x << ", "
+                                          << game.y << "), foreseen (" << foreseen.x << ", " << foreseen.y << ")";
+        }
+        const Vec3 end = player->GetTransform().Position();
+        const Vec2 endGap = Vec2(end.x, end.z) - samples.back().position;
+        EXPECT_TRUE(r.tolerance == 0 ? endGap == Vec2(0) : glm::length(endGap) <= r.tolerance) << "the dash ends where it was foreseen";
     }
 }
 

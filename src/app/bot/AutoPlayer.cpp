@@ -326,12 +326,7 @@ std::optional<DashModel::WallHit> AutoPlayer::CastWall(Vec2 origin, Vec2 directi
     std::optional<DashModel::WallHit> result;
     auto hits = Physics::RaycastAll(Vec3(origin.x, rayY_, origin.y), Vec3(direction.x, 0, direction.y), RayReach,
                                     wallMask_, TriggerInteraction::Ignore);
-    if (!hits.empty()) {
-        Vec2 n = Flat(hits.front().normal);
-        const float len = glm::length(n);
-        n = len > 1e-5f ? n / len : -direction;
-        result = DashModel::WallHit{hits.front().distance, n};
-    }
+    if (!hits.empty()) result = DashModel::WallHit{hits.front().distance, hits.front().normal};
     castCache_ = {true, origin, direction, result};
     return result;
 }
@@ -353,11 +348,14 @@ void AutoPlayer::CollectPlanes(Vec2 from) {
         const std::optional<DashModel::WallHit> hit = CastWall(from, d);
         if (!hit) continue;
         const Vec2 point = from + d * hit->distance;
+        Vec2 normal = Flat(hit->normal);
+        const float len = glm::length(normal);
+        normal = len > 1e-5f ? normal / len : -d;
         bool known = false;
         for (const Plane& p : planes_)
-            if (glm::dot(p.normal, hit->normal) > 0.99f && std::fabs(glm::dot(point - p.point, p.normal)) < 0.1f)
+            if (glm::dot(p.normal, normal) > 0.99f && std::fabs(glm::dot(point - p.point, p.normal)) < 0.1f)
                 known = true;
-        if (!known && planes_.size() < planes_.capacity()) planes_.push_back({point, hit->normal});
+        if (!known && planes_.size() < planes_.capacity()) planes_.push_back({point, normal});
     }
 }
 
@@ -383,7 +381,7 @@ std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
 void AutoPlayer::TryTargets(Vec2 from, bool portal, Move& best) {
     for (int k = 0; k < static_cast<int>(targets_.size()); ++k) {
         Vec2 target = targets_[static_cast<size_t>(k)];
-        if (!portal) target += enemies_[static_cast<size_t>(k)].velocity * (glm::length(target - from) / model_.maxSpeed);
+        if (!portal) target += enemies_[static_cast<size_t>(k)].velocity * (glm::length(target - from) / model_.MaxSpeed());
         const Vec2 offset = target - from;
         const float distance = glm::length(offset);
         if (distance < 1e-3f) continue;
@@ -423,7 +421,7 @@ void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
 }
 
 void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best) {
-    strength = std::clamp(strength, model_.minStrength, 1.0f);
+    strength = std::clamp(strength, model_.MinStrength(), 1.0f);
     model_.Simulate(from, direction, strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
     const DashModel::Sample& last = samples_.back();
     float clearance = ClearanceCap;
@@ -545,7 +543,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
 }
 
 void AutoPlayer::Pull(const Move& move) {
-    const float length = std::clamp(move.strength, model_.minStrength, 1.0f) * pullPixels_;
+    const float length = std::clamp(move.strength, model_.MinStrength(), 1.0f) * pullPixels_;
     // A slingshot: the finger goes the opposite way to the dash. Screen x and y are the world's
     // x and z, so the pull is the dash's direction in pixels. Centred low on the screen, clear of
     // the HUD along the top.

@@ -1,8 +1,11 @@
 #include "app/bot/DashModel.h"
 
+#include "platform/Transform.h"
 #include "platform/physics/RigidBody.h"
-#include "player/PlayerControlSettings.h"
 #include "player/PlayerMovementController.h"
+#include "player/PlayerTargetingController.h"
+
+#include <algorithm>
 
 #include <optional>
 
@@ -10,19 +13,20 @@ namespace sb {
 
 DashModel DashModel::From(const PlayerMovementController& movement, float physicsStep) {
     DashModel m;
-    if (const PlayerControlSettings* s = movement.currentSettings.Get()) {
-        m.maxSpeed = s->maxSpeed;
-        m.maxAcceleration = s->maxAcceleration;
-        m.maxMovementTime = s->maxMovementTime;
-        m.slowdownAcceleration = s->maxSlowdownAcceleration;
-    }
-    m.minStrength = movement.minAimingMagnitude;
-    m.timeAfterRebound = movement.movingTimeAfterRebound;
-    if (const RigidBody* body = movement.Body(); body && body->Mass() > 0)
-        m.reboundSpeedGain = movement.forceForRebound / body->Mass();
+    m.tuning = movement.Tuning();
+    if (const RigidBody* body = movement.Body(); body && body->Mass() > 0) m.inverseMass = 1.0f / body->Mass();
     if (physicsStep > 0) m.physicsStep = physicsStep;
+    if (const PlayerTargetingController* t = movement.targetingController.Get()) {
+        const Transform& self = movement.GetTransform();
+        float ahead = 0;
+        for (const Ref<Transform>& ray : t->raycastsTransforms)
+            if (const Transform* r = ray.Get()) ahead = std::max(ahead, glm::dot(r->Position() - self.Position(), self.Forward()));
+        m.reboundDistance = t->distanceForReboundFromObstacle + ahead;
+    }
     return m;
 }
+
+Vec3 DashModel::Held(Vec3 direction) { return math::LookRotation(direction, Vec3(0, 1, 0)) * Vec3(0, 0, 1); }
 
 float DashModel::OpenDistance(float strength) const {
     thread_local std::vector<Sample> samples;
@@ -32,7 +36,7 @@ float DashModel::OpenDistance(float strength) const {
 
 float DashModel::StrengthFor(float distance) const {
     if (OpenDistance(1) < distance) return 1;
-    float lo = minStrength, hi = 1;
+    float lo = tuning.minStrength, hi = 1;
     for (int i = 0; i < 16; ++i) {
         const float mid = 0.5f * (lo + hi);
         (OpenDistance(mid) < distance ? lo : hi) = mid;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/math/Math.h"
+#include "player/DashRule.h"
 
 #include <optional>
 #include <vector>
@@ -8,26 +9,35 @@ namespace sb {
 
 class PlayerMovementController;
 
-// What the bot expects a dash to do, worked out on the ground plane (x, z) the way the movement
-// controller runs it: the speed moves towards its target by the acceleration on each axis every
-// physics step, the dash brakes once its time is up, and a wall close ahead turns it (the rebound
-// kick, then the shorter time after a rebound). Time runs at normal speed while a dash lasts, so
-// the model steps the project's physics step inside 1/60 s frames.
+// What the bot expects a dash to do. The dash itself is the game's own (`DashRule`: the start,
+// the velocity of every physics step, braking, the rebound's facing and timing), called in the
+// order the game calls it: the physics steps of a frame, then the rays that turn the dash off a
+// wall, then the dash's clock. The model stands in only for the rest of the world: the body moves
+// as the physics integrates it (velocity × step, frozen in height), the rebound impulse changes
+// its velocity at once, the facing goes through the body's rotation as a transform holds it, and
+// a wall is felt `reboundDistance` from the body's axis. Time runs at normal speed while a dash
+// lasts, so the model steps the project's physics step inside 1/60 s frames.
 struct DashModel {
-    float maxSpeed = 14;
-    float maxAcceleration = 70;
-    float maxMovementTime = 0.35f;
-    float slowdownAcceleration = 35;
-    float minStrength = 0.2f;
-    float reboundSpeedGain = 6;      // the rebound impulse over the body's mass
-    float timeAfterRebound = 0.3f;
-    float reboundDistance = 0.9f;    // from the body's axis to the wall when the rays feel it
+    DashTuning tuning;
+    float inverseMass = 1.0f / 70; // the body's; turns the rebound impulse into a change of speed
+    float reboundDistance = 0.9f;  // from the body's axis to the wall when the rays feel it
     float physicsStep = 0.02f;
     float frameTime = 1.0f / 60.0f;
+    double accumulator = 0; // physics time carried out of the release's frame
+    // Game seconds of the release's frame, which the dash's clock counts before the first step
+    // when the release comes in a frame's input (the pointer's); in slow motion all but nothing.
+    float releaseFrameTime = 0;
+    // Whether the dash's clock runs before the rays each frame: the two are updates, in the order
+    // they were activated. In a level the rays' updater is persistent and comes first.
+    bool clockBeforeRays = false;
     int maxRebounds = 2;
 
-    // Read from the live player (its settings asset, its rebound and its body).
+    // Read from the live player (its movement controller's tuning, its body, and the rays that
+    // turn it: their reach for a rebound and how far ahead of the body they start).
     static DashModel From(const PlayerMovementController& movement, float physicsStep);
+
+    float MaxSpeed() const { return tuning.maxSpeed; }
+    float MinStrength() const { return tuning.minStrength; }
 
     struct Sample {
         Vec2 position;
@@ -36,11 +46,11 @@ struct DashModel {
     };
     struct WallHit {
         float distance; // from the origin along the direction
-        Vec2 normal;
+        Vec3 normal;    // as the ray reports it
     };
 
-    // Walks one dash from `start` along the unit `direction` at `strength` (clamped like the
-    // controller does) and appends a sample per physics step to `out` (cleared first). `castWall`
+    // Walks one dash from `start` along the unit `direction` at `strength` (clamped as the dash
+    // clamps it) and appends a sample per physics step to `out` (cleared first). `castWall`
     // answers std::optional<WallHit>(Vec2 origin, Vec2 direction) for the walls that turn a dash.
     template <class Caster>
     void Simulate(Vec2 start, Vec2 direction, float strength, Caster&& castWall, std::vector<Sample>& out) const;
@@ -49,64 +59,55 @@ struct DashModel {
     // `distance` (1 when none does).
     float OpenDistance(float strength) const;
     float StrengthFor(float distance) const;
+
+private:
+    // The facing a transform holds once it is turned to `direction`.
+    static Vec3 Held(Vec3 direction);
+    static Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 };
 
 template <class Caster>
 void DashModel::Simulate(Vec2 start, Vec2 direction, float strength, Caster&& castWall, std::vector<Sample>& out) const {
     out.clear();
-    const float s = strength < minStrength ? minStrength : strength > 1 ? 1.0f : strength;
-    Vec2 forward = direction;
-    Vec2 position = start;
-    Vec2 desired = forward * (maxSpeed * s);
-    Vec2 velocity(0);
-    float movingTime = maxMovementTime + maxSpeed / maxAcceleration;
-    float timer = 0;
-    bool braking = false;
+    Vec3 forward = Held(Vec3(direction.x, 0, direction.y));
+    DashState dash = DashRule::Start(tuning, forward, strength);
+    Vec3 position(start.x, 0, start.y);
+    Vec3 velocity(0);
     int rebounds = 0;
-    std::optional<WallHit> wall = castWall(position, forward);
+    std::optional<WallHit> wall = castWall(start, Flat(forward));
     float travelled = 0; // along the current leg, from where its wall was cast
-    float accumulator = 0;
+    double carried = accumulator;
     float time = 0;
-    out.push_back({position, forward, 0});
+    out.push_back({start, Flat(forward), 0});
+    // A release in a frame's input comes before its updates: the rays and the dash's clock run
+    // once before the first physics step.
     for (int frame = 0; frame < 600; ++frame) {
-        accumulator += frameTime;
-        while (accumulator >= physicsStep) {
-            accumulator -= physicsStep;
-            const float speed = glm::length(velocity);
-            velocity = forward * speed;
-            const float step = (braking ? slowdownAcceleration : maxAcceleration) * physicsStep;
-            velocity.x = math::MoveTowards(velocity.x, desired.x, step);
-            velocity.y = math::MoveTowards(velocity.y, desired.y, step);
-            if (math::Approximately(glm::length(velocity), 0)) return;
-            const Vec2 move = velocity * physicsStep;
-            position += move;
-            travelled += glm::dot(move, forward);
-            time += physicsStep;
-            out.push_back({position, forward, time});
+        if (frame > 0) {
+            carried += frameTime;
+            // The engine's own test: rounding in the sum must not drop a step that is due.
+            while (carried + 1e-9 >= physicsStep) {
+                carried -= physicsStep;
+                velocity = DashRule::StepVelocity(dash, tuning, forward, velocity, physicsStep);
+                if (DashRule::Stopped(velocity)) return;
+                velocity.y = 0; // the body is frozen in height
+                const Vec3 move = velocity * physicsStep;
+                position += move;
+                travelled += glm::dot(move, forward);
+                time += physicsStep;
+                out.push_back({Flat(position), Flat(forward), time});
+            }
         }
+        const float clock = frame > 0 ? frameTime : releaseFrameTime;
+        if (clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
         // The rays are cast once a frame, from just ahead of the body.
         if (wall && rebounds < maxRebounds && wall->distance - travelled <= reboundDistance) {
-            const Vec2 n = wall->normal;
-            Vec2 r = forward - 2.0f * glm::dot(forward, n) * n;
-            const float len = glm::length(r);
-            forward = len > 1e-5f ? r / len : -forward;
-            desired = forward * glm::length(desired);
-            // The kick is added to the body's velocity as it was, and the next step turns that
-            // speed along the new facing: a head-on rebound loses the kick from its speed.
-            velocity = forward * glm::length(velocity + forward * reboundSpeedGain);
-            movingTime = timeAfterRebound;
-            timer = 0;
+            forward = Held(DashRule::ReboundFacing(forward, wall->normal));
+            velocity += DashRule::Rebound(dash, tuning, forward) * Vec3(1, 0, 1) * inverseMass;
             ++rebounds;
-            wall = castWall(position, forward);
+            wall = castWall(Flat(position), Flat(forward));
             travelled = 0;
-            continue;
         }
-        if (timer >= movingTime && !braking) {
-            braking = true;
-            desired = Vec2(0);
-        } else {
-            timer += frameTime;
-        }
+        if (!clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
     }
 }
 
