@@ -14,6 +14,16 @@ namespace sb {
 
 SB_REGISTER_COMPONENT(Camera);
 
+namespace {
+// The UI sees cameras only through this finder (the render layer depends on the UI, never the
+// other way round); a static initialiser, like the component registration above, so every
+// program that has cameras has it.
+const bool kMainViewInstalled = [] {
+    MainWorldView::SetFinder([]() -> const IWorldView* { return Camera::Main(); });
+    return true;
+}();
+} // namespace
+
 void Camera::Reflect(Fields& f) {
     f("orthographic", orthographic);
     f("orthographicSize", orthographicSize);
@@ -27,6 +37,13 @@ void Camera::Reflect(Fields& f) {
     f.Require(fieldOfView > 0 && fieldOfView < 180, "fieldOfView", "must be between 0 and 180 degrees");
     f.Require(orthographic || nearClip > 0, "nearClip", "must be positive for a perspective camera");
     f.Require(farClip > nearClip, "farClip", "must be beyond nearClip");
+}
+
+Camera* Camera::Main() {
+    const auto& cameras = RenderRegistry::Get().cameras.Items();
+    for (Camera* c : cameras)
+        if (c->GetEntity().CompareTag("MainCamera")) return c;
+    return cameras.empty() ? nullptr : cameras.front();
 }
 
 void Camera::OnActivate() { RenderRegistry::Get().cameras.Add(*this); }

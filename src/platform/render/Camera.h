@@ -3,6 +3,7 @@
 #include "platform/Reflect.h"
 #include "platform/math/Math.h"
 #include "platform/render/RenderRegistry.h"
+#include "platform/ui/WorldView.h"
 
 #include <glm/mat4x4.hpp>
 
@@ -16,8 +17,9 @@ enum class CameraClear {
 
 // Looks along its entity's +z with +y up. Orthographic cameras show `orthographicSize` world
 // units above and below the centre; perspective ones a vertical `fieldOfView` in degrees. Every
-// active camera draws, in order of `depth` (lowest first), over the whole target.
-class Camera final : public Component {
+// active camera draws, in order of `depth` (lowest first), over the whole target. It is the UI's
+// IWorldView: the main camera decides what the edge markers count as off screen.
+class Camera final : public Component, public IWorldView {
 public:
     std::string_view TypeName() const override { return "Camera"; }
     void Reflect(Fields& f) override;
@@ -41,9 +43,12 @@ public:
     // along the view direction (negative behind it). A point behind a perspective camera would
     // come out mirrored through the centre; it is turned back, so x and y still tell on which side
     // of the view it lies. False, leaving `out` alone, when Matrices would be.
-    bool WorldToViewport(Vec3 world, float aspect, Vec3& out) const;
+    bool WorldToViewport(Vec3 world, float aspect, Vec3& out) const override;
     // Whether a viewport point (as above) is inside what this camera shows, clip planes included.
-    bool InView(Vec3 viewport) const;
+    bool InView(Vec3 viewport) const override;
+
+    // The active camera tagged "MainCamera", else the first active one; null with none.
+    static Camera* Main();
 
 protected:
     void OnActivate() override;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct TextureImage {
     // (a chevron pointing towards +v). False for any other name.
     static bool Generate(std::string_view name, TextureImage& out);
     static constexpr std::string_view kNames[] = {"White", "Arrow", "DashedTrail", "SoftParticle", "IndicatorArrow"};
+    // The slot of `name` in kNames; -1 for any other name.
+    static constexpr int IndexOf(std::string_view name) {
+        for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+            if (kNames[i] == name) return i;
+        return -1;
+    }
 };
 
 } // namespace sb

@@ -129,9 +129,8 @@ void UiEventSystem::Down(Vec2 position) {
     Entity* receiver = PressReceiver(hit);
     pressing_ = true;
     pressed_ = receiver;
-    pressPosition_ = position;
     if (!receiver) return;
-    const PointerEventData data{position, position, hit, false};
+    const PointerEventData data{position, hit, false};
     DeliverTo(*receiver, downs_, [&](IPressHandler& h) { h.OnPointerDown(data); });
 }
 
@@ -144,7 +143,7 @@ void UiEventSystem::Up(Vec2 position, bool cancelled) {
     // Both looked up before any handler runs, so what a handler changes cannot move the release.
     Entity* hit = Raycast(position);
     const bool click = !cancelled && PressReceiver(hit) == receiver;
-    const PointerEventData data{position, pressPosition_, hit, cancelled};
+    const PointerEventData data{position, hit, cancelled};
     DeliverTo(*receiver, ups_, [&](IReleaseHandler& h) { h.OnPointerUp(data); });
     if (click) DeliverTo(*receiver, buttons_, [](Button& b) { b.Click(); });
 }

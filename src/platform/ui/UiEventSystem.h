@@ -64,7 +64,6 @@ private:
     uint64_t nextSequence_ = 0;
     bool pressing_ = false;
     Ref<Entity> pressed_;
-    Vec2 pressPosition_{0, 0};
 };
 
 } // namespace sb

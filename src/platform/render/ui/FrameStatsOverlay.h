@@ -24,12 +24,9 @@ public:
     void Draw(const FrameTarget& target) override;
 
     void Toggle() { visible_ = !visible_; }
-    void SetVisible(bool visible) { visible_ = visible; }
-    bool IsVisible() const { return visible_; }
 
     // Takes one frame's real duration into the smoothed value.
     void Sample(float realFrameSeconds);
-    float SmoothedFrameMs() const { return smoothedMs_; }
     // The read-out as drawn: "16.7 ms\n3 draw calls\ntime x1.00".
     std::string_view Lines() const { return {text_, static_cast<size_t>(length_)}; }
     // Fills `out` with the box and text for a target with `pixelScale` drawable pixels per

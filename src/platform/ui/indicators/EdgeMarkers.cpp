@@ -7,11 +7,10 @@
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 #include "platform/input/Screen.h"
-#include "platform/render/Camera.h"
-#include "platform/render/RenderRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/WorldView.h"
 #include "platform/ui/indicators/EdgeMarkerSystem.h"
 
 #include <algorithm>
@@ -127,15 +126,8 @@ void EdgeMarkers::Show(Target& t, bool shown) {
     if (Image* image = t.marker.image.Get()) image->SetEnabled(shown);
 }
 
-Camera* EdgeMarkers::MainCamera() {
-    const auto& cameras = RenderRegistry::Get().cameras.Items();
-    for (Camera* c : cameras)
-        if (c->GetEntity().CompareTag("MainCamera")) return c;
-    return cameras.empty() ? nullptr : cameras.front();
-}
-
 void EdgeMarkers::PlaceMarkers() {
-    const Camera* camera = MainCamera();
+    const IWorldView* camera = MainWorldView::Find();
     const Canvas* canvas = GetComponent<Canvas>();
     const Rect area = canvas ? canvas->CanvasUnitsRect()
                              : Rect{{0, 0}, Vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()))};

@@ -9,7 +9,6 @@
 
 namespace sb {
 
-class Camera;
 class Entity;
 class Image;
 class Transform;
@@ -17,8 +16,8 @@ class UiRect;
 
 // Keeps a set of world targets and, while a target is outside the main camera's view, shows a
 // marker for it at the edge of the screen, on the line from the screen's centre towards the
-// target, turned to point at it. The main camera is the active camera tagged "MainCamera", else
-// the first active one; with no camera nothing is shown.
+// target, turned to point at it. The main camera (MainWorldView) is the active camera tagged
+// "MainCamera", else the first active one; with no camera nothing is shown.
 //
 // Lives on an entity with a Canvas. Markers are images under that entity, laid out in its canvas
 // units and drawn by the UI renderer like any other; they never take the pointer, so whatever
@@ -52,8 +51,6 @@ public:
     // The marker of `target` as the last placement left it.
     MarkerState MarkerOf(const Transform& target) const;
 
-    // The camera whose view decides what is off screen, as the next placement will use it.
-    static Camera* MainCamera();
     // Shows, hides and places every marker for the current camera and screen.
     void PlaceMarkers();
 
