@@ -52,9 +52,7 @@ struct BodyBinding {
     std::vector<Collider*> triggers;
     bool shapeDirty = true;
     uint64_t writtenVersion = ~0ull; // transform version right after the step wrote it
-    // Motion set while the body is not in the world, given to Bullet when it joins.
-    Vec3 pendingVelocity{0};
-    Vec3 pendingAngular{0};
+    Vec3 pendingVelocity{0}; // set while the body is not in the world, given to Bullet when it joins
     Vec3 stepStartVelocity{0}; // contacts report the approach speed, before the solver's response
     Vec3 previousPosition{0};
     Quat previousRotation{1, 0, 0, 0};

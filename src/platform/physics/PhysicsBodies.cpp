@@ -51,9 +51,9 @@ void PhysicsBodies::Add(RigidBody& b) {
     else Refresh(b);
     if (!b.IsKinematic()) {
         k.body->setLinearVelocity(ToBt(k.pendingVelocity));
-        k.body->setAngularVelocity(ToBt(k.pendingAngular));
+        k.body->setAngularVelocity(btVector3(0, 0, 0));
     }
-    k.pendingVelocity = k.pendingAngular = Vec3(0);
+    k.pendingVelocity = Vec3(0);
     k.shapeDirty = true;
     core_.dirty = true;
 }

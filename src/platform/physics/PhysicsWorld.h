@@ -103,7 +103,6 @@ struct Physics {
                                   TriggerInteraction triggers = TriggerInteraction::UseGlobal) {
         return PhysicsWorld::Get().RaycastAll(origin, direction, distance, layerMask, triggers);
     }
-    static Vec3 Gravity() { return PhysicsWorld::Get().Gravity(); }
 };
 
 } // namespace sb

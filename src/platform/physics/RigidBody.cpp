@@ -70,7 +70,6 @@ void RigidBody::SetConstraints(const RigidbodyConstraints& c) {
     const btVector3 linear = LinearFactor(c), angular = AngularFactor(c);
     auto mask = [](Vec3 v, const btVector3& f) { return Vec3(v.x * f.x(), v.y * f.y(), v.z * f.z()); };
     binding_.pendingVelocity = mask(binding_.pendingVelocity, linear);
-    binding_.pendingAngular = mask(binding_.pendingAngular, angular);
     if (btRigidBody* rb = binding_.body.get()) {
         rb->setLinearVelocity(rb->getLinearVelocity() * linear);
         rb->setAngularVelocity(rb->getAngularVelocity() * angular);
@@ -98,8 +97,9 @@ void RigidBody::ApplyMotionSettings() {
     rb->activate(true);
 }
 
-Vec3 RigidBody::Velocity() const { return binding_.body ? FromBt(binding_.body->getLinearVelocity()) : binding_.pendingVelocity; }
-Vec3 RigidBody::AngularVelocity() const { return binding_.body ? FromBt(binding_.body->getAngularVelocity()) : binding_.pendingAngular; }
+Vec3 RigidBody::Velocity() const {
+    return binding_.body ? FromBt(binding_.body->getLinearVelocity()) : binding_.pendingVelocity;
+}
 
 void RigidBody::SetVelocity(Vec3 v) {
     if (!binding_.body) {
@@ -109,16 +109,6 @@ void RigidBody::SetVelocity(Vec3 v) {
     if (isKinematic) return;
     // Frozen axes stay frozen even when game code writes a velocity along them.
     binding_.body->setLinearVelocity(ToBt(v) * LinearFactor(constraints));
-    binding_.body->activate(true);
-}
-
-void RigidBody::SetAngularVelocity(Vec3 w) {
-    if (!binding_.body) {
-        binding_.pendingAngular = w;
-        return;
-    }
-    if (isKinematic) return;
-    binding_.body->setAngularVelocity(ToBt(w) * AngularFactor(constraints));
     binding_.body->activate(true);
 }
 
@@ -169,18 +159,6 @@ void RigidBody::SetPosition(Vec3 p) {
         binding_.body->setInterpolationWorldTransform(t);
         binding_.body->activate(true);
         binding_.writtenVersion = GetTransform().Version();
-    }
-}
-
-bool RigidBody::IsSleeping() const { return binding_.body && binding_.body->getActivationState() == ISLAND_SLEEPING; }
-void RigidBody::WakeUp() {
-    if (binding_.body) binding_.body->activate(true);
-}
-void RigidBody::Sleep() {
-    if (binding_.body && !isKinematic) {
-        binding_.body->setLinearVelocity(btVector3(0, 0, 0));
-        binding_.body->setAngularVelocity(btVector3(0, 0, 0));
-        binding_.body->setActivationState(ISLAND_SLEEPING);
     }
 }
 

@@ -21,22 +21,17 @@ public:
     float Mass() const { return mass; }
     void SetMass(float m);
     float Drag() const { return drag; }
-    void SetDrag(float d) { drag = d; }
     float AngularDrag() const { return angularDrag; }
-    void SetAngularDrag(float d) { angularDrag = d; }
     bool UseGravity() const { return useGravity; }
     void SetUseGravity(bool on);
     bool IsKinematic() const { return isKinematic; }
     bool ContinuousCollision() const { return continuousCollision; }
     void SetContinuousCollision(bool on) { continuousCollision = on; }
     void SetKinematic(bool kinematic);
-    const RigidbodyConstraints& Constraints() const { return constraints; }
     void SetConstraints(const RigidbodyConstraints& c);
 
     Vec3 Velocity() const;
     void SetVelocity(Vec3 v);
-    Vec3 AngularVelocity() const; // radians per second
-    void SetAngularVelocity(Vec3 w);
     float Speed() const { return math::Magnitude(Velocity()); }
     // A force or acceleration added since the last physics step, still to be applied by it.
     bool HasPendingForce() const;
@@ -49,10 +44,6 @@ public:
     Quat Rotation() const;
     // Teleports the body (and its entity) at once.
     void SetPosition(Vec3 p);
-
-    bool IsSleeping() const;
-    void WakeUp();
-    void Sleep();
 
     void Reflect(Fields& f) override;
 

@@ -148,8 +148,10 @@ TEST(PhysicsCallback, ARayCastFromAHandlerOfAnotherCastsHitsLeavesThemIntactAndA
     for (int i = 0; i < 3; ++i) {
         const float x = 3.0f * (i + 1);
         s.StaticBox(("Row" + std::to_string(i)).c_str(), {x, 0, 0}, {1, 1, 1}, enters);
-        for (int k = 1; k <= 4; ++k)
-            s.StaticBox(("Col" + std::to_string(i) + "_" + std::to_string(k)).c_str(), {x, 0, 2.0f * k}, {1, 1, 1}, enters);
+        for (int k = 1; k <= 4; ++k) {
+            const std::string name = "Col" + std::to_string(i) + "_" + std::to_string(k);
+            s.StaticBox(name.c_str(), {x, 0, 2.0f * k}, {1, 1, 1}, enters);
+        }
     }
     for (int depth : {1, 2}) {
         SCOPED_TRACE(depth);
@@ -166,7 +168,8 @@ TEST(PhysicsCallback, ARayCastFromAHandlerOfAnotherCastsHitsLeavesThemIntactAndA
     size_t inner = 0;
     for (const RaycastHit& h : outer) {
         auto hits = PhysicsWorld::Get().RaycastAll(h.point + Vec3(0, 0, -5), {0, 0, 1}, 30);
-        for (const RaycastHit& g : hits) inner += PhysicsWorld::Get().RaycastAll(g.point + Vec3(0, 5, 0), {0, -1, 0}, 10).size();
+        for (const RaycastHit& g : hits)
+            inner += PhysicsWorld::Get().RaycastAll(g.point + Vec3(0, 5, 0), {0, -1, 0}, 10).size();
     }
     EXPECT_EQ(test::AllocationCount() - heap, 0u);
     EXPECT_GT(inner, 0u);
