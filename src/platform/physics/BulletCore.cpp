@@ -14,32 +14,6 @@ BodyBinding::~BodyBinding() = default;
 JointBinding::JointBinding() = default;
 JointBinding::~JointBinding() = default;
 
-Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
-    if (o->getUserIndex() == StandaloneTag) return static_cast<Collider*>(o->getUserPointer());
-    if (o->getUserIndex() != BodyTag) return nullptr;
-    auto* body = static_cast<RigidBody*>(o->getUserPointer());
-    const auto& solids = body->SolidColliders();
-    if (solids.empty()) return nullptr;
-    if (childIndex < 0 || static_cast<size_t>(childIndex) >= solids.size()) return solids.front();
-    return solids[static_cast<size_t>(childIndex)];
-}
-
-RigidBody* OwnerOf(const btCollisionObject* o) {
-    if (o->getUserIndex() == BodyTag) return static_cast<RigidBody*>(o->getUserPointer());
-    if (o->getUserIndex() == StandaloneTag) return static_cast<Collider*>(o->getUserPointer())->AttachedBody();
-    return nullptr;
-}
-
-btTransform ColliderWorld(const Collider& c) {
-    const Transform::WorldPose w = c.GetTransform().World();
-    return ToBt(w.position + w.rotation * (c.Center() * w.scale), w.rotation);
-}
-
-btTransform EntityWorld(const Transform& t) {
-    const Transform::WorldPose w = t.World();
-    return ToBt(w.position, w.rotation);
-}
-
 namespace {
 
 // Layer matrix first; then pairs that could never report anything are dropped before Bullet

@@ -19,10 +19,32 @@ inline constexpr int StandaloneTag = 2; // user pointer: Collider
 // Ordering key of a collider in contact pairs: stable while it lives, new after it dies.
 inline uint64_t Id(const Collider* c) { return (static_cast<uint64_t>(c->SlotIndex()) << 32) | c->Generation(); }
 
-Collider* ColliderOf(const btCollisionObject* o, int childIndex);
-RigidBody* OwnerOf(const btCollisionObject* o);
-btTransform ColliderWorld(const Collider& c);
-btTransform EntityWorld(const Transform& t);
+// Inline: contacts and rays ask this for every point and hit.
+inline Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == StandaloneTag) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() != BodyTag) return nullptr;
+    auto* body = static_cast<RigidBody*>(o->getUserPointer());
+    const auto& solids = body->SolidColliders();
+    if (solids.empty()) return nullptr;
+    if (childIndex < 0 || static_cast<size_t>(childIndex) >= solids.size()) return solids.front();
+    return solids[static_cast<size_t>(childIndex)];
+}
+
+inline RigidBody* OwnerOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == BodyTag) return static_cast<RigidBody*>(o->getUserPointer());
+    if (o->getUserIndex() == StandaloneTag) return static_cast<Collider*>(o->getUserPointer())->AttachedBody();
+    return nullptr;
+}
+
+inline btTransform ColliderWorld(const Collider& c) {
+    const Transform::WorldPose w = c.GetTransform().World();
+    return ToBt(w.position + w.rotation * (c.Center() * w.scale), w.rotation);
+}
+
+inline btTransform EntityWorld(const Transform& t) {
+    const Transform::WorldPose w = t.World();
+    return ToBt(w.position, w.rotation);
+}
 
 // The Bullet world every part works on, with the filtering all of them apply the same way.
 struct BulletCore {
