@@ -44,22 +44,41 @@ struct Scene {
         e.SetActive(true);
         return e;
     }
+
+    // A ball over the seam of two floor tiles: it lands on both in the same step, so that step
+    // delivers two enters to it. Returns the ball (a handler may have destroyed it) once it has
+    // heard its first.
+    Ref<Entity> LandBallOnSeam(int& ballEnters, int& tileEnters, std::function<void(ContactReaction&)> onFirst) {
+        StaticBox("Left", {-1, -0.5f, 0}, {2, 1, 2}, tileEnters);
+        StaticBox("Right", {1, -0.5f, 0}, {2, 1, 2}, tileEnters);
+        Entity& ball = Make("Ball", {0, 1, 0}, ballEnters);
+        ball.AddComponent<RigidBody>();
+        ball.AddComponent<SphereCollider>().radius = 0.5f;
+        ball.GetComponent<ContactReaction>()->onFirst = std::move(onFirst);
+        Ref<Entity> ref(ball);
+        ball.SetActive(true);
+        for (int steps = 0; ballEnters == 0 && steps < 200; ++steps) engine.Step(0.02);
+        return ref;
+    }
 };
 
-// A ball falls onto the seam of two floor tiles and touches both in the same step, so the step
-// delivers two enters to it; its handler acts on the first. Counts are those of that step.
+// The ball's handler acts on its first enter; the counts are those of the step it landed in, the
+// checks (`after`) come one step later.
 TEST(PhysicsCallback, AContactHandlerMayDestroyMoveReshapeSpawnAndCastAsTheContractAllows) {
     struct Case {
         const char* name;
         std::function<void(ContactReaction&)> act;
         int ballEnters;    // the ball's enters in the step of its first contact
         int tilesHearBall; // the tiles' enters from the ball in that step
+        std::function<void(Ref<Entity> ball)> after;
     };
     int spawnedEnters = 0;
     int rayHits = -1;
+    auto alive = [](Ref<Entity> ball) { EXPECT_TRUE(ball); };
     const Case cases[] = {
-        {"destroy", [](ContactReaction& r) { Engine::Current().Destroy(r.GetEntity()); }, 1, 2},
-        {"deactivate", [](ContactReaction& r) { r.GetEntity().SetActive(false); }, 1, 1},
+        {"destroy", [](ContactReaction& r) { Engine::Current().Destroy(r.GetEntity()); }, 1, 2,
+         [](Ref<Entity> ball) { EXPECT_FALSE(ball); }},
+        {"deactivate", [](ContactReaction& r) { r.GetEntity().SetActive(false); }, 1, 1, alive},
         // A pooled object put away and fired again at once: it starts afresh, and nothing gathered
         // before it left reaches it.
         {"pool round trip",
@@ -67,12 +86,15 @@ TEST(PhysicsCallback, AContactHandlerMayDestroyMoveReshapeSpawnAndCastAsTheContr
              r.GetEntity().SetActive(false);
              r.GetEntity().SetActive(true);
          },
-         1, 1},
-        {"teleport", [](ContactReaction& r) { r.GetComponent<RigidBody>()->SetPosition({0, 50, 0}); }, 2, 2},
-        {"turn kinematic", [](ContactReaction& r) { r.GetComponent<RigidBody>()->SetKinematic(true); }, 2, 2},
-        {"become a trigger", [](ContactReaction& r) { r.GetComponent<SphereCollider>()->SetTrigger(true); }, 2, 2},
+         1, 1, alive},
+        {"teleport", [](ContactReaction& r) { r.GetComponent<RigidBody>()->SetPosition({0, 50, 0}); }, 2, 2,
+         [](Ref<Entity> ball) { EXPECT_GT(ball->GetTransform().Position().y, 40); }},
+        {"turn kinematic", [](ContactReaction& r) { r.GetComponent<RigidBody>()->SetKinematic(true); }, 2, 2,
+         [](Ref<Entity> ball) { EXPECT_TRUE(ball->GetComponent<RigidBody>()->IsKinematic()); }},
+        {"become a trigger", [](ContactReaction& r) { r.GetComponent<SphereCollider>()->SetTrigger(true); }, 2, 2,
+         alive},
         {"spawn and cast",
-         [&](ContactReaction& r) {
+         [&](ContactReaction&) {
              // A trigger sunk into the right tile, under the ball.
              Entity& e = Engine::Current().CreateEntity("Spawned");
              e.GetTransform().SetPosition({0.2f, 0, 0});
@@ -81,40 +103,25 @@ TEST(PhysicsCallback, AContactHandlerMayDestroyMoveReshapeSpawnAndCastAsTheContr
              box.size = {0.2f, 0.2f, 0.2f};
              box.SetTrigger(true);
              rayHits = static_cast<int>(PhysicsWorld::Get().RaycastAll({0.2f, 10, 0}, {0, -1, 0}, 20).size());
-             (void)r;
          },
-         2, 2},
+         2, 2,
+         [&](Ref<Entity>) {
+             EXPECT_EQ(rayHits, 3) << "ball, spawned trigger, tile: what a handler creates is seen by rays at once";
+             EXPECT_GT(spawnedEnters, 0) << "it takes part in contacts from the next step";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
         int ballEnters = 0, tileEnters = 0;
         spawnedEnters = 0;
-        s.StaticBox("Left", {-1, -0.5f, 0}, {2, 1, 2}, tileEnters);
-        s.StaticBox("Right", {1, -0.5f, 0}, {2, 1, 2}, tileEnters);
-        Entity& ball = s.Make("Ball", {0, 1, 0}, ballEnters);
-        ball.AddComponent<RigidBody>();
-        ball.AddComponent<SphereCollider>().radius = 0.5f;
-        ball.GetComponent<ContactReaction>()->onFirst = c.act;
-        Ref<Entity> ballRef(ball);
-        ball.SetActive(true);
-        int steps = 0;
-        while (ballEnters == 0 && steps++ < 200) s.engine.Step(0.02);
-        ASSERT_LT(steps, 200) << "the ball never landed";
+        Ref<Entity> ball = s.LandBallOnSeam(ballEnters, tileEnters, c.act);
+        ASSERT_GT(ballEnters, 0) << "the ball never landed";
         EXPECT_EQ(ballEnters, c.ballEnters);
         EXPECT_EQ(tileEnters, c.tilesHearBall);
         EXPECT_EQ(spawnedEnters, 0) << "nothing reaches what a handler made from the step it was made in";
         s.engine.Step(0.02);
-        const std::string name = c.name;
-        ASSERT_EQ(static_cast<bool>(ballRef), name != "destroy");
-        if (name == "teleport") {
-            EXPECT_GT(ball.GetTransform().Position().y, 40);
-        } else if (name == "turn kinematic") {
-            EXPECT_TRUE(ball.GetComponent<RigidBody>()->IsKinematic());
-        } else if (name == "spawn and cast") {
-            EXPECT_EQ(rayHits, 3) << "ball, spawned trigger, tile: what a handler creates is seen by rays at once";
-            EXPECT_GT(spawnedEnters, 0) << "it takes part in contacts from the next step";
-        }
+        c.after(ball);
     }
 }
 
