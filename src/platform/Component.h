@@ -45,6 +45,8 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
+    // Contact enters, called by the physics world after its step; what a handler may do inside
+    // (create, destroy, move, deactivate, cast rays) is set out in PhysicsWorld.h.
     virtual void OnCollision(const Collision&) {}
     virtual void OnTrigger(Collider&) {}
 

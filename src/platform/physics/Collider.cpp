@@ -36,7 +36,7 @@ void Collider::OnDeactivate() {
 }
 
 void Collider::ShapeChanged() {
-    if (!registered_) return;
+    if (!binding_.registered) return;
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->ColliderChanged(*this);
 }
 

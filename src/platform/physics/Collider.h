@@ -1,17 +1,16 @@
 #pragma once
 #include "platform/Component.h"
 #include "platform/math/Math.h"
+#include "platform/physics/PhysicsBinding.h"
 
 #include <array>
 #include <memory>
 
 class btCollisionShape;
-class btCollisionObject;
 
 namespace sb {
 
 class RigidBody;
-class PhysicsWorld;
 
 // Base of the box, sphere and capsule colliders. A solid collider on a body's entity, or on a
 // child without a body of its own, becomes part of that body's compound shape. A collider with no
@@ -28,11 +27,17 @@ public:
     void SetCenter(Vec3 c);
 
     // The body this collider belongs to (null when static).
-    RigidBody* AttachedBody() const { return body_; }
+    RigidBody* AttachedBody() const { return binding_.body; }
+
+    // The physics world's record of this collider (see PhysicsBinding.h): only the physics layer
+    // touches it.
+    ColliderBinding& Binding() { return binding_; }
+    const ColliderBinding& Binding() const { return binding_; }
 
     void Reflect(Fields& f) override;
 
     // Builds the Bullet shape for the collider's size times `scale` (the entity's world scale).
+    // Called while the world is rebuilt: it only computes (see the contract in PhysicsWorld.h).
     virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const = 0;
     // The numbers MakeShape would build from: equal keys make equal shapes, so a collider that
     // comes back with the same size keeps the shape it had.
@@ -48,17 +53,7 @@ protected:
     Vec3 center{0};
 
 private:
-    friend class PhysicsWorld;
-    friend class RigidBody;
-
-    RigidBody* body_ = nullptr;                      // owning body while attached
-    std::unique_ptr<btCollisionShape> shape_;        // current Bullet shape, kept while inactive
-    ShapeKey shapeKey_{};                            // what shape_ was built from
-    std::unique_ptr<btCollisionObject> standalone_;  // static colliders and triggers
-    RigidBody* compoundOf_ = nullptr;                // the body whose compound holds shape_, active or parked
-    bool registered_ = false;
-    bool parked_ = false;                            // standalone_ stays in the world, filtered out
-    int compoundIndex_ = -1;
+    ColliderBinding binding_;
 };
 
 class BoxCollider final : public Collider {

@@ -2,6 +2,7 @@
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/math/Math.h"
+#include "platform/physics/PhysicsBinding.h"
 
 #include <memory>
 
@@ -12,7 +13,6 @@ class btTransform;
 namespace sb {
 
 class RigidBody;
-class PhysicsWorld;
 
 // Links this entity's body to `connectedBody` (or to the world when that is empty). The anchor and
 // axis are in this body's local frame; the pose the two bodies have when the joint is made is its
@@ -26,16 +26,21 @@ public:
     Vec3 axis{1, 0, 0};
 
     void Reflect(Fields& f) override;
+    // Builds the Bullet constraint between the two bodies. Called while the world is rebuilt: it
+    // only computes (see the contract in PhysicsWorld.h).
     virtual std::unique_ptr<btTypedConstraint> Make(btRigidBody& own, btRigidBody* other, const btTransform& frameA,
                                                     const btTransform& frameB) const = 0;
+
+    // The physics world's record of this joint (see PhysicsBinding.h): only the physics layer
+    // touches it.
+    JointBinding& Binding() { return binding_; }
 
 protected:
     void OnActivate() override;
     void OnDeactivate() override;
 
 private:
-    friend class PhysicsWorld;
-    std::unique_ptr<btTypedConstraint> constraint_;
+    JointBinding binding_;
 };
 
 // A ball joint with a cone of swing about the axis and a limited twist around it (shoulders, hips).

@@ -37,7 +37,7 @@ struct ContactPoint {
 };
 
 // What a collision callback receives: the other side of the contact, from the receiver's view.
-// The pointers are valid for the span of the callback.
+// The pointers are valid for the span of the callback (see the contract in PhysicsWorld.h).
 struct Collision {
     Collider* collider = nullptr; // the other collider
     RigidBody* body = nullptr;    // the other collider's body, if it has one
@@ -48,6 +48,8 @@ struct Collision {
     int contactCount = 0;
 };
 
+// One hit of RaycastAll. The pointers hold while the result is held within the frame: what a hit
+// names may be destroyed, but destruction waits for the end of the frame.
 struct RaycastHit {
     Vec3 point{0};
     Vec3 normal{0};

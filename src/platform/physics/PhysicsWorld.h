@@ -1,21 +1,11 @@
 #pragma once
 #include "platform/EngineSystem.h"
-#include "platform/Ref.h"
 #include "platform/math/Math.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/RaycastHits.h"
 
+#include <cstdint>
 #include <memory>
-#include <span>
-#include <utility>
-#include <vector>
-
-class btDiscreteDynamicsWorld;
-class btCollisionObject;
-struct btDbvtBroadphase;
-class btDefaultCollisionConfiguration;
-class btCollisionDispatcher;
-class btSequentialImpulseConstraintSolver;
-struct btOverlapFilterCallback;
 
 namespace sb {
 
@@ -23,10 +13,37 @@ class Collider;
 class RigidBody;
 class Joint;
 class Engine;
+struct BulletCore;
+class PhysicsBodies;
+class PhysicsColliders;
+class PhysicsContacts;
+class PhysicsRays;
 
 // The Bullet world behind every body, collider and joint. It is an engine system: the frame loop
-// calls PhysicsStep once per physics step. Contacts are gathered after Bullet's step and delivered
-// from here, never from inside Bullet, and only to objects that are still alive and enabled.
+// calls PhysicsStep once per physics step. Its parts: the bodies and joints (PhysicsBodies), the
+// colliders and their shapes (PhysicsColliders), the contact pairs and their events
+// (PhysicsContacts) and the rays (PhysicsRays), all on one Bullet world (BulletCore).
+//
+// Contract of the contact callbacks (Component::OnCollision, Component::OnTrigger). They are
+// called after Bullet's step has finished, never from inside Bullet, one new pair at a time in an
+// order fixed by the colliders' ids, on the components of the collider's entity and then of its
+// body's entity, and only on components that are active, enabled and not being destroyed, for a
+// pair whose other collider is still active and enabled. Inside a callback the callee may:
+// - create entities and components (Instantiate, AddComponent, LoadScene): they join the world at
+//   once, are seen by rays at once, and take part in contacts from the next step;
+// - destroy anything: destruction waits for the end of the frame; a destroyed entity's components
+//   get no further callback, while the other side of its pairs still hears them (the collider is
+//   there until the end of the frame);
+// - deactivate or disable anything: a collider that leaves the world gets and causes no further
+//   callback from this step, even when it comes back before the step's callbacks are over;
+// - move entities and bodies, set velocities, add forces, change a collider's size, center or
+//   trigger flag, a body's mass or kinematic flag: the change holds at once for rays and takes
+//   effect in the simulation at the next step; pairs already gathered are still delivered;
+// - cast rays, from inside a handler of another cast's hits too (see RaycastAll);
+// - subscribe to or raise events: the physics world holds no list a handler could change.
+// It may not step the physics, nor keep the Collision's pointers past the call (keep a Ref).
+// MakeShape, KeyFor (Collider) and Make (Joint) are called while the world is rebuilt and must
+// only compute: they may not touch the world or any component.
 class PhysicsWorld final : public EngineSystem {
 public:
     explicit PhysicsWorld(Engine& engine);
@@ -39,9 +56,11 @@ public:
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(Vec3 g);
 
-    // Every hit along the ray, nearest first. The span stays valid until the next cast.
-    std::span<const RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask = ~0u,
-                                           TriggerInteraction triggers = TriggerInteraction::UseGlobal);
+    // Every hit along the ray, nearest first. The result keeps its hits until it goes: a cast
+    // made while it is held (from a handler of one of its hits) fills a buffer of its own, and
+    // casts allocate nothing once the deepest nesting has been reached once.
+    RaycastHits RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask = ~0u,
+                           TriggerInteraction triggers = TriggerInteraction::UseGlobal);
 
     void PhysicsStep(float step) override;
 
@@ -56,90 +75,34 @@ public:
     // Called by the components.
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
+    void ForgetBody(RigidBody& b); // the component is going away
+    void RefreshBody(RigidBody& b); // filters, flags and mass after a setting changed
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void ColliderChanged(Collider& c); // trigger flag or center changed while active
     void ForgetCollider(Collider& c);  // the component is going away
-    void ForgetBody(RigidBody& b);
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
-    void MarkDirty() { dirty_ = true; }
-    void RefreshBody(RigidBody& b); // filters, flags and mass after a setting changed
 
 private:
-    struct PairContact {
-        std::pair<uint64_t, uint64_t> key;
-        Collider* a;
-        Collider* b;
-        std::array<ContactPoint, Collision::MaxContacts> points;
-        int count;
-    };
-    struct Enter {
-        Ref<Collider> a;
-        Ref<Collider> b;
-        std::array<ContactPoint, Collision::MaxContacts> points;
-        int count;
-        bool trigger;
-    };
-
     void Reconcile();
-    void AttachCollider(Collider& c);
-    void DetachCollider(Collider& c);
-    void AddStandalone(Collider& c);
-    void RemoveStandalone(Collider& c);
-    void ParkStandalone(Collider& c);
-    void UnparkStandalone(Collider& c);
-    void EnsureShape(Collider& c);
-    void ForgetPairs(const Collider& c);
-    void ParkBody(RigidBody& b);
-    void UnparkBody(RigidBody& b);
-    void ApplyBodySettings(RigidBody& b);
-    void DropCompound(RigidBody& b);
-    void Reveal(btCollisionObject& o, const Entity& e);
-    void Hide(btCollisionObject& o);
-    void RebuildBody(RigidBody& b);
-    void BuildJoint(Joint& j);
-    void DropJoint(Joint& j);
-    void SyncBeforeStep(float step);
-    void SyncAfterStep();
-    void ClampFastMotion();
-    void GatherContacts();
-    void DeliverContacts();
-    void Deliver(Collider& self, Collider& other, const Enter& e, bool selfIsA);
-    void FilterFor(const Entity& e, int& group, int& mask) const;
 
     Engine& engine_;
     Vec3 gravity_{0, -9.81f, 0};
-    std::unique_ptr<btDefaultCollisionConfiguration> config_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btDbvtBroadphase> broadphase_;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btOverlapFilterCallback> filter_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
-
-    std::vector<RigidBody*> bodies_;
-    std::vector<Collider*> colliders_;
-    std::vector<Joint*> joints_;
-    std::vector<Collider*> parkedColliders_;
-    std::vector<RigidBody*> parkedBodies_;
-    bool dirty_ = false;
-
-    std::vector<PairContact> current_;
-    std::vector<std::pair<uint64_t, uint64_t>> previous_;
-    std::vector<std::pair<uint64_t, uint64_t>> previousSwap_;
-    std::vector<Enter> entered_;
-    std::vector<RaycastHit> hits_;
-    struct RayCollector;
-    std::unique_ptr<RayCollector> ray_;
+    // Declared first: the parts work on it and go before it.
+    std::unique_ptr<BulletCore> core_;
+    std::unique_ptr<PhysicsColliders> colliders_;
+    std::unique_ptr<PhysicsBodies> bodies_;
+    std::unique_ptr<PhysicsContacts> contacts_;
+    std::unique_ptr<PhysicsRays> rays_;
 };
 
 // Game-facing shortcuts on the current world.
 struct Physics {
-    static std::span<const RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask = ~0u,
-                                                  TriggerInteraction triggers = TriggerInteraction::UseGlobal) {
+    static RaycastHits RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask = ~0u,
+                                  TriggerInteraction triggers = TriggerInteraction::UseGlobal) {
         return PhysicsWorld::Get().RaycastAll(origin, direction, distance, layerMask, triggers);
     }
-    static Vec3 Gravity() { return PhysicsWorld::Get().Gravity(); }
 };
 
 } // namespace sb

@@ -35,7 +35,7 @@ void RigidBody::OnDeactivate() {
 
 void RigidBody::SetMass(float m) {
     mass = m > 0 ? m : 1e-7f;
-    if (PhysicsWorld* w = PhysicsWorld::Current(); w && body_) w->RefreshBody(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Current(); w && binding_.body) w->RefreshBody(*this);
 }
 
 void RigidBody::SetUseGravity(bool on) {
@@ -47,7 +47,7 @@ void RigidBody::SetKinematic(bool kinematic) {
     if (kinematic == isKinematic) return;
     isKinematic = kinematic;
     // Bullet sorts static, kinematic and dynamic objects differently; it must see the body anew.
-    if (PhysicsWorld* w = PhysicsWorld::Current(); w && body_) w->RefreshBody(*this);
+    if (PhysicsWorld* w = PhysicsWorld::Current(); w && binding_.body) w->RefreshBody(*this);
 }
 
 
@@ -69,9 +69,8 @@ void RigidBody::SetConstraints(const RigidbodyConstraints& c) {
     // while falling would fall through the floor for ever.
     const btVector3 linear = LinearFactor(c), angular = AngularFactor(c);
     auto mask = [](Vec3 v, const btVector3& f) { return Vec3(v.x * f.x(), v.y * f.y(), v.z * f.z()); };
-    pendingVelocity_ = mask(pendingVelocity_, linear);
-    pendingAngular_ = mask(pendingAngular_, angular);
-    if (btRigidBody* rb = body_.get()) {
+    binding_.pendingVelocity = mask(binding_.pendingVelocity, linear);
+    if (btRigidBody* rb = binding_.body.get()) {
         rb->setLinearVelocity(rb->getLinearVelocity() * linear);
         rb->setAngularVelocity(rb->getAngularVelocity() * angular);
         // Re-applied through the new factors, which drop the frozen parts.
@@ -83,7 +82,7 @@ void RigidBody::SetConstraints(const RigidbodyConstraints& c) {
 }
 
 void RigidBody::ApplyMotionSettings() {
-    btRigidBody* rb = body_.get();
+    btRigidBody* rb = binding_.body.get();
     if (!rb) return;
     rb->setLinearFactor(LinearFactor(constraints));
     rb->setAngularFactor(AngularFactor(constraints));
@@ -98,63 +97,54 @@ void RigidBody::ApplyMotionSettings() {
     rb->activate(true);
 }
 
-Vec3 RigidBody::Velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : pendingVelocity_; }
-Vec3 RigidBody::AngularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : pendingAngular_; }
+Vec3 RigidBody::Velocity() const {
+    return binding_.body ? FromBt(binding_.body->getLinearVelocity()) : binding_.pendingVelocity;
+}
 
 void RigidBody::SetVelocity(Vec3 v) {
-    if (!body_) {
-        pendingVelocity_ = v;
+    if (!binding_.body) {
+        binding_.pendingVelocity = v;
         return;
     }
     if (isKinematic) return;
     // Frozen axes stay frozen even when game code writes a velocity along them.
-    body_->setLinearVelocity(ToBt(v) * LinearFactor(constraints));
-    body_->activate(true);
+    binding_.body->setLinearVelocity(ToBt(v) * LinearFactor(constraints));
+    binding_.body->activate(true);
 }
 
-void RigidBody::SetAngularVelocity(Vec3 w) {
-    if (!body_) {
-        pendingAngular_ = w;
-        return;
-    }
-    if (isKinematic) return;
-    body_->setAngularVelocity(ToBt(w) * AngularFactor(constraints));
-    body_->activate(true);
-}
-
-bool RigidBody::HasPendingForce() const { return body_ && !body_->getTotalForce().fuzzyZero(); }
+bool RigidBody::HasPendingForce() const { return binding_.body && !binding_.body->getTotalForce().fuzzyZero(); }
 
 void RigidBody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic) return;
-    if (!body_) {
-        if (mode == ForceMode::Impulse) pendingVelocity_ += force / mass;
-        if (mode == ForceMode::VelocityChange) pendingVelocity_ += force;
+    if (!binding_.body) {
+        if (mode == ForceMode::Impulse) binding_.pendingVelocity += force / mass;
+        if (mode == ForceMode::VelocityChange) binding_.pendingVelocity += force;
         return;
     }
     const btVector3 f = ToBt(force);
     switch (mode) {
-    case ForceMode::Force: body_->applyCentralForce(f); break;
-    case ForceMode::Acceleration: body_->applyCentralForce(f * mass); break;
-    case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
+    case ForceMode::Force: binding_.body->applyCentralForce(f); break;
+    case ForceMode::Acceleration: binding_.body->applyCentralForce(f * mass); break;
+    case ForceMode::Impulse: binding_.body->applyCentralImpulse(f); break;
     case ForceMode::VelocityChange:
-        body_->setLinearVelocity(body_->getLinearVelocity() + f * LinearFactor(constraints));
+        binding_.body->setLinearVelocity(binding_.body->getLinearVelocity() + f * LinearFactor(constraints));
         break;
     }
-    body_->activate(true);
+    binding_.body->activate(true);
 }
 
 void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
-    if (isKinematic || !body_) return;
+    if (isKinematic || !binding_.body) return;
     const btVector3 t = ToBt(torque);
     switch (mode) {
-    case ForceMode::Force: body_->applyTorque(t); break;
-    case ForceMode::Acceleration: body_->applyTorque(body_->getInvInertiaTensorWorld().inverse() * t); break;
-    case ForceMode::Impulse: body_->applyTorqueImpulse(t); break;
+    case ForceMode::Force: binding_.body->applyTorque(t); break;
+    case ForceMode::Acceleration: binding_.body->applyTorque(binding_.body->getInvInertiaTensorWorld().inverse() * t); break;
+    case ForceMode::Impulse: binding_.body->applyTorqueImpulse(t); break;
     case ForceMode::VelocityChange:
-        body_->setAngularVelocity(body_->getAngularVelocity() + t * AngularFactor(constraints));
+        binding_.body->setAngularVelocity(binding_.body->getAngularVelocity() + t * AngularFactor(constraints));
         break;
     }
-    body_->activate(true);
+    binding_.body->activate(true);
 }
 
 Vec3 RigidBody::Position() const { return GetTransform().Position(); }
@@ -162,25 +152,13 @@ Quat RigidBody::Rotation() const { return GetTransform().Rotation(); }
 
 void RigidBody::SetPosition(Vec3 p) {
     GetTransform().SetPosition(p);
-    if (body_) {
-        btTransform t = body_->getWorldTransform();
+    if (binding_.body) {
+        btTransform t = binding_.body->getWorldTransform();
         t.setOrigin(ToBt(p));
-        body_->setWorldTransform(t);
-        body_->setInterpolationWorldTransform(t);
-        body_->activate(true);
-        writtenVersion_ = GetTransform().Version();
-    }
-}
-
-bool RigidBody::IsSleeping() const { return body_ && body_->getActivationState() == ISLAND_SLEEPING; }
-void RigidBody::WakeUp() {
-    if (body_) body_->activate(true);
-}
-void RigidBody::Sleep() {
-    if (body_ && !isKinematic) {
-        body_->setLinearVelocity(btVector3(0, 0, 0));
-        body_->setAngularVelocity(btVector3(0, 0, 0));
-        body_->setActivationState(ISLAND_SLEEPING);
+        binding_.body->setWorldTransform(t);
+        binding_.body->setInterpolationWorldTransform(t);
+        binding_.body->activate(true);
+        binding_.writtenVersion = GetTransform().Version();
     }
 }
 

@@ -1,18 +1,14 @@
 #pragma once
 #include "platform/Component.h"
 #include "platform/math/Math.h"
+#include "platform/physics/PhysicsBinding.h"
 #include "platform/physics/PhysicsTypes.h"
 
-#include <memory>
 #include <vector>
-
-class btRigidBody;
-class btCompoundShape;
 
 namespace sb {
 
 class Collider;
-class PhysicsWorld;
 
 // A body simulated by Bullet. Dynamic bodies write their placement to the entity after each
 // step; kinematic bodies follow the entity and report the velocity of their last move. Bullet
@@ -25,22 +21,17 @@ public:
     float Mass() const { return mass; }
     void SetMass(float m);
     float Drag() const { return drag; }
-    void SetDrag(float d) { drag = d; }
     float AngularDrag() const { return angularDrag; }
-    void SetAngularDrag(float d) { angularDrag = d; }
     bool UseGravity() const { return useGravity; }
     void SetUseGravity(bool on);
     bool IsKinematic() const { return isKinematic; }
     bool ContinuousCollision() const { return continuousCollision; }
     void SetContinuousCollision(bool on) { continuousCollision = on; }
     void SetKinematic(bool kinematic);
-    const RigidbodyConstraints& Constraints() const { return constraints; }
     void SetConstraints(const RigidbodyConstraints& c);
 
     Vec3 Velocity() const;
     void SetVelocity(Vec3 v);
-    Vec3 AngularVelocity() const; // radians per second
-    void SetAngularVelocity(Vec3 w);
     float Speed() const { return math::Magnitude(Velocity()); }
     // A force or acceleration added since the last physics step, still to be applied by it.
     bool HasPendingForce() const;
@@ -54,31 +45,29 @@ public:
     // Teleports the body (and its entity) at once.
     void SetPosition(Vec3 p);
 
-    bool IsSleeping() const;
-    void WakeUp();
-    void Sleep();
-
     void Reflect(Fields& f) override;
 
     // The solid colliders that make up this body's shape, in compound order.
-    const std::vector<Collider*>& SolidColliders() const { return solids_; }
+    const std::vector<Collider*>& SolidColliders() const { return binding_.solids; }
 
     // Placement before and after the last physics step, for smooth rendering between steps.
-    Vec3 PreviousPosition() const { return previousPosition_; }
-    Quat PreviousRotation() const { return previousRotation_; }
+    Vec3 PreviousPosition() const { return binding_.previousPosition; }
+    Quat PreviousRotation() const { return binding_.previousRotation; }
+
+    // Hands the freezes and gravity to the Bullet body; the physics world calls it again when the
+    // world's gravity or the body's mode changes.
+    void ApplyMotionSettings();
+
+    // The physics world's record of this body (see PhysicsBinding.h): only the physics layer
+    // touches it.
+    BodyBinding& Binding() { return binding_; }
+    const BodyBinding& Binding() const { return binding_; }
 
 protected:
     void OnActivate() override;
     void OnDeactivate() override;
 
 private:
-    friend class PhysicsWorld;
-    Vec3 sweepFrom_{0}; // where a continuous body stood before the step
-    friend class Collider;
-
-    void ApplyMotionSettings();
-    void RebuildShape();
-
     float mass = 1;
     float drag = 0;
     float angularDrag = 0.05f;
@@ -90,19 +79,7 @@ private:
     bool continuousCollision = false;
     RigidbodyConstraints constraints;
 
-    std::unique_ptr<btRigidBody> body_;       // while active
-    std::unique_ptr<btRigidBody> parkedBody_; // while inactive: still in the world, filtered out
-    std::unique_ptr<btCompoundShape> compound_;
-    std::vector<Collider*> solids_;            // compound child i is solids_[i] once rebuilt
-    std::vector<Collider*> compoundColliders_; // whose shapes the compound holds now, in child order
-    std::vector<Collider*> triggers_;
-    bool shapeDirty_ = true;
-    uint64_t writtenVersion_ = ~0ull; // transform version right after the step wrote it
-    Vec3 pendingVelocity_{0};
-    Vec3 pendingAngular_{0};
-    Vec3 stepStartVelocity_{0}; // contacts report the approach speed, before the solver's response
-    Vec3 previousPosition_{0};
-    Quat previousRotation_{1, 0, 0, 0};
+    BodyBinding binding_;
 };
 
 } // namespace sb

@@ -1,0 +1,56 @@
+#pragma once
+#include "platform/Ref.h"
+#include "platform/physics/PhysicsTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class btCollisionDispatcher;
+
+namespace sb {
+
+class Collider;
+
+// Which pairs of colliders touch, step by step, and the enter events delivered from them: read
+// from Bullet's manifolds after the step, handed to game code afterwards, outside Bullet.
+class PhysicsContacts {
+public:
+    PhysicsContacts();
+
+    // Reads the manifolds of the step just taken and lists the pairs that are new since the last.
+    void Gather(btCollisionDispatcher& dispatcher);
+    // Calls OnCollision / OnTrigger for every new pair (see the contract in PhysicsWorld.h).
+    void Deliver();
+    // A collider left the world: whatever it touched before, touching it again is an enter, and
+    // nothing gathered for it before it left is delivered, even if it is back before delivery.
+    void Forget(const Collider& c);
+
+private:
+    using Key = std::pair<uint64_t, uint64_t>;
+    struct PairContact {
+        Key key;
+        Collider* a;
+        Collider* b;
+        std::array<ContactPoint, Collision::MaxContacts> points;
+        int count;
+    };
+    struct Enter {
+        Ref<Collider> a;
+        Ref<Collider> b;
+        std::array<ContactPoint, Collision::MaxContacts> points;
+        int count;
+        bool trigger;
+    };
+
+    void MergePairs();
+    void Deliver(Collider& self, Collider& other, const Enter& e, bool selfIsA);
+
+    std::vector<PairContact> current_;
+    std::vector<Key> previous_;
+    std::vector<Key> previousSwap_;
+    std::vector<Enter> entered_;
+};
+
+} // namespace sb
