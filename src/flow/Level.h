@@ -43,7 +43,6 @@ public:
     void PostInitialize() override;
     void Dispose() override;
 
-    int KilledEnemiesCount() const { return killedEnemiesCount; }
     Portal* CurrentPortal() const { return currentPortal.Get(); }
 
 protected:

@@ -512,7 +512,6 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         case RoutineWait::NextFrame: ready = !endOfFrame; break;
         case RoutineWait::EndOfFrame: ready = endOfFrame; break;
         case RoutineWait::Seconds: ready = !endOfFrame && time_.gameTime >= p.until; break;
-        case RoutineWait::RealSeconds: ready = !endOfFrame && time_.realTime >= p.until; break;
         case RoutineWait::Until: ready = !endOfFrame && p.predicate && p.predicate(); break;
         }
         if (!ready) continue;

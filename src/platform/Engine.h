@@ -45,7 +45,6 @@ public:
     void Frame();
     // Test helper: advance the internal test clock by dt, then run a frame.
     void Step(double dt = 1.0 / 60.0);
-    TestClock* GetTestClock() { return ownClock_.get(); }
 
     TimeState& TimeData() { return time_; }
     const Project& GetProject() const { return project_; }

@@ -16,7 +16,6 @@ public:
 
     void Reflect(Fields& f) override;
     void CustomUpdate(float deltaTime) override;
-    Vec2 Offset() const { return tempOffset; }
 
 protected:
     void OnActivate() override;
