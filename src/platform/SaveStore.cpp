@@ -284,6 +284,8 @@ std::string SyncProblem(const fs::path& dir, int err)
 // save the store never saw, and it becomes the backup as any current save would (so neither it
 // nor the new save is lost; the older backup goes). Still unreadable, it is left alone and the
 // new save goes to the backup, the file the next start falls back to (CommitBesideUnreadable).
+// Longer than most functions on purpose: the order of the steps is what keeps a save safe, and
+// it reads as one sequence here rather than spread over helpers.
 bool SaveStore::Commit(Values next)
 {
     const fs::path file = dir_ / kSaveName;
