@@ -68,8 +68,8 @@ public:
     template <class T, class... A>
     T& AddSystem(A&&... args) {
         constexpr SystemSlot slot = SystemSlotOf<T>::value;
-        static_assert(FindPlace(slot) != nullptr, "every system slot has a row in SystemTable");
-        static_assert((OverriddenSteps<T>() & ~FindPlace(slot)->steps) == 0,
+        static_assert(RowOf(slot) >= 0, "every system slot has a row in SystemTable");
+        static_assert((OverriddenSteps<T>() & ~SystemTable[RowOf(slot)].steps) == 0,
                       "the system overrides a hook of a step its row in SystemTable does not list");
         auto sys = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *sys;

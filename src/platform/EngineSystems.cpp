@@ -18,8 +18,8 @@ static_assert(std::size(SystemTable) < 256, "a rank fits a byte");
 } // namespace
 
 void Engine::PlaceSystem(std::unique_ptr<EngineSystem> system, SystemSlot slot) {
-    const SystemPlace& place = *FindPlace(slot);
-    const auto rank = static_cast<uint8_t>(&place - SystemTable);
+    const auto rank = static_cast<uint8_t>(RowOf(slot));
+    const SystemPlace& place = SystemTable[rank];
     for (size_t k = 0; k < std::size(steps_); ++k) {
         if (!(place.steps & (1u << k))) continue;
         std::vector<PlacedSystem>& list = steps_[k];

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/EngineSystem.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 namespace sb {
@@ -58,10 +60,11 @@ inline constexpr SystemPlace SystemTable[] = {
     {SystemSlot::Renderer, "Renderer", StepBit(FrameStep::Render)},
 };
 
-constexpr const SystemPlace* FindPlace(SystemSlot slot) {
-    for (const SystemPlace& p : SystemTable)
-        if (p.slot == slot) return &p;
-    return nullptr;
+// The slot's row in SystemTable, -1 when it has none.
+constexpr int RowOf(SystemSlot slot) {
+    for (size_t i = 0; i < std::size(SystemTable); ++i)
+        if (SystemTable[i].slot == slot) return static_cast<int>(i);
+    return -1;
 }
 
 // Each system type names its row here; a type with none cannot be added.

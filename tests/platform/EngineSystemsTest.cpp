@@ -80,7 +80,7 @@ TEST(EngineSystemsTest, EachStepRunsItsSystemsInTableOrderWhateverOrderTheyAreMa
 }
 
 TEST(EngineSystemsTest, TheTableHasEveryStepAndTheOrderTheFrameNeeds) {
-    auto before = [](Slot a, Slot b) { return FindPlace(a) < FindPlace(b); };
+    auto before = [](Slot a, Slot b) { return RowOf(a) < RowOf(b); };
     EXPECT_TRUE(before(Slot::WindowInput, Slot::PointerInput)); // window events reach the pointer the same frame
     EXPECT_TRUE(before(Slot::PointerInput, Slot::InputRecorder)); // the recorder writes what was just applied
     EXPECT_TRUE(before(Slot::Tweens, Slot::EdgeMarkers));         // markers follow tweened targets
