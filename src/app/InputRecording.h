@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/Clock.h"
-#include "platform/EngineSystem.h"
+#include "platform/EngineSystems.h"
 #include "platform/input/Pointer.h"
 #include "platform/math/Math.h"
 
@@ -28,9 +28,8 @@ class Engine;
 inline constexpr const char* InputRecordingHeader = "stillblade-input 1";
 
 // Records at the point where input enters the engine: it hears every Pointer call as it is
-// queued and, as the engine system right after the pointer's own, writes at each input step the
-// calls that step has just applied. It must be added once the pointer system exists (after the
-// window's input, which feeds the pointer from the step before).
+// queued and, as the engine system right after the pointer's own (SystemTable), writes at each
+// input step the calls that step has just applied.
 class InputRecorder final : public EngineSystem, public Pointer::Observer {
 public:
     // Throws LoadError when the file cannot be written.
@@ -48,6 +47,8 @@ private:
     std::string line_;
     int width_, height_; // the screen size last written
 };
+
+SB_SYSTEM_SLOT(InputRecorder, InputRecorder);
 
 // A recording read back. Its clock gives the engine the recorded real times, so a run replays
 // bit for bit whatever clock it was recorded on (the headless one or the window's).

@@ -3,7 +3,6 @@
 #include "app/LevelPack.h"
 #include "platform/Engine.h"
 #include "platform/SaveStore.h"
-#include "platform/input/PointerInput.h"
 
 #include <system_error>
 
@@ -84,10 +83,6 @@ void RunTools::Start(Engine& engine) {
 void RunTools::AttachInput() {
     if (inputAttached_ || !engine_) return;
     inputAttached_ = true;
-    if (options_.record.empty() && !replay_) return;
-    // The pointer system is made here in a recorded run and in its replay alike, so both runs
-    // have their systems in the same order.
-    PointerInput::Get();
     if (!options_.record.empty()) engine_->AddSystem<InputRecorder>(*engine_, options_.record);
 }
 

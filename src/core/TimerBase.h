@@ -36,7 +36,6 @@ public:
 
     bool IsRunning() const { return isRunning; }
     float CurrentValue() const { return currentValue; }
-    float EndValue() const { return endValue; }
 
 protected:
     void Tick(float delta);

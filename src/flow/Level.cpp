@@ -28,6 +28,8 @@ void Level::Reflect(Fields& f) {
     f("cameraController", cameraController);
     f("timeController", timeController);
     f("effectsRoot", effectsRoot);
+    f("dropInAcceleration", dropInAcceleration);
+    f.Require(dropInAcceleration >= 0, "dropInAcceleration", "must not be negative: it pushes the player down onto the level");
     f.RequireRef("portalTemplate", portalTemplate, "is required: the exit portal's template");
     f.RequireRef("playerSpawnPoint", playerSpawnPoint, "is required: where the player drops in");
     f.RequireRef("possiblePortalSpawnTransform", possiblePortalSpawnTransform,
@@ -40,7 +42,7 @@ void Level::ApplyPlayer(Player& p) {
     if (const Transform* spawn = playerSpawnPoint.Get())
         p.GetTransform().SetPositionAndRotation(spawn->Position(), spawn->Rotation());
     if (PlayerMovementController* m = p.GetMovementController())
-        if (RigidBody* body = m->Body()) body->AddForce(Vec3(0, -5000, 0), ForceMode::Acceleration);
+        if (RigidBody* body = m->Body()) body->AddForce(Vec3(0, -dropInAcceleration, 0), ForceMode::Acceleration);
     if (NewCameraController* camera = cameraController.Get()) camera->Target = Ref<Transform>(p.GetTransform());
 }
 

@@ -26,6 +26,9 @@ public:
     Ref<NewCameraController> cameraController; // the level's follow camera
     Ref<sb::TimeController> timeController;
     Ref<Transform> effectsRoot;
+    // Downward acceleration (m/s², for one physics step) that drops the player in: at 5000 it
+    // moves 2 m in its first step, which the player's continuous body and 4 m thick ground hold.
+    float dropInAcceleration = 5000;
 
     void Reflect(Fields& f) override;
 
@@ -40,7 +43,6 @@ public:
     void PostInitialize() override;
     void Dispose() override;
 
-    int KilledEnemiesCount() const { return killedEnemiesCount; }
     Portal* CurrentPortal() const { return currentPortal.Get(); }
 
 protected:

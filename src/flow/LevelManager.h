@@ -19,8 +19,8 @@ class LevelManager final : public SingletonComponent<LevelManager>, public IEven
 public:
     // Seconds of game time from the end of a battle to the result screen; the win or death time
     // scale stretches them in real time.
-    float showWinScreenDelay = 1;
-    float showLoseScreenDelay = 1;
+    float showWinScreenDelay = 0.6f;
+    float showLoseScreenDelay = 0.4f;
 
     // Raised when a battle ends, with whether it was won, before the game screen is hidden.
     Event<bool> OnLevelEnd;

@@ -11,7 +11,7 @@ namespace sb {
 class Portal final : public Component {
 public:
     Event<> OnPlayerEntryToPortal;
-    float showPortalDuration = 0.5f;
+    float showPortalDuration = 0.6f;
     EffectSpawnInfo collideEffect;
 
     void Reflect(Fields& f) override;

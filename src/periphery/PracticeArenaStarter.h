@@ -19,7 +19,6 @@ public:
 
     void Reflect(Fields& f) override;
     void OnEvent(std::string_view eventKey, std::span<const std::any> pars) override;
-    bool Started() const { return started_; }
 
 protected:
     void OnActivate() override;

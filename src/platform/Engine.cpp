@@ -43,6 +43,7 @@ Engine::Engine(Options options) : options_(std::move(options)), project_(LoadPro
     startQueue_.reserve(256);
     routines_.reserve(64);
     destroyQueue_.reserve(64);
+    for (auto& list : steps_) list.reserve(std::size(SystemTable));
 }
 
 // Teardown runs every OnDeactivate and OnDestroy, so components unsubscribe from buses and
@@ -81,6 +82,21 @@ void Engine::ReportLoadError(std::string message) {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
+// A system added during another's hook (most are created on first use) joins the pass at its
+// place in the table: the pass goes on after the system that just ran, wherever that moved to.
+template <class F>
+void Engine::RunSystems(FrameStep step, F&& hook) {
+    const std::vector<PlacedSystem>& list = steps_[static_cast<size_t>(step)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        EngineSystem* system = list[i].system;
+        const uint32_t added = systemsAdded_;
+        hook(*system);
+        if (added != systemsAdded_) {
+            while (list[i].system != system) ++i; // systems are only ever inserted, never removed
+        }
+    }
+}
+
 void Engine::Step(double dt) {
     if (ownClock_) ownClock_->Advance(dt);
     Frame();
@@ -100,28 +116,27 @@ void Engine::Frame() {
     pastRender_ = false;
 
     // 2. Platform input.
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PollInput();
+    RunSystems(FrameStep::PollInput, [](EngineSystem& s) { s.PollInput(); });
     // 3. Starts of everything enabled since the last frame.
     FlushStarts();
     // 4. Physics.
     PhysicsLoop();
     // 5. UI input.
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->UiInput();
+    RunSystems(FrameStep::UiInput, [](EngineSystem& s) { s.UiInput(); });
     // 6. Updates.
     RunList(UpdateList);
     // 7. Routines waiting for the next frame, for time or for a condition.
     ResumeRoutines(false);
     // 8. Animation.
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(time_.frameTime);
+    RunSystems(FrameStep::Animate, [this](EngineSystem& s) { s.Animate(time_.frameTime); });
     // 9. Late updates, tweens, particles.
     RunList(LateList);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdates(time_.frameTime, time_.realFrameTime);
+    RunSystems(FrameStep::AfterUpdates, [this](EngineSystem& s) { s.AfterUpdates(time_.frameTime, time_.realFrameTime); });
     // 10. Render.
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+    RunSystems(FrameStep::Render, [](EngineSystem& s) { s.Render(); });
     pastRender_ = true;
     // 11. End of frame.
     ResumeRoutines(true);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndOfFrame();
     // 12. Scene loads and unloads, then deferred destruction.
     scenes_->Progress();
     ProcessDestroyQueue();
@@ -135,8 +150,7 @@ void Engine::PhysicsLoop() {
         time_.physicsAccumulator -= step;
         time_.inPhysicsStep = true;
         RunList(PhysicsList);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforePhysicsStep(step);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
+        RunSystems(FrameStep::PhysicsStep, [step](EngineSystem& s) { s.PhysicsStep(step); });
         time_.inPhysicsStep = false;
     }
 }
@@ -498,7 +512,6 @@ void Engine::ResumeRoutines(bool endOfFrame) {
         case RoutineWait::NextFrame: ready = !endOfFrame; break;
         case RoutineWait::EndOfFrame: ready = endOfFrame; break;
         case RoutineWait::Seconds: ready = !endOfFrame && time_.gameTime >= p.until; break;
-        case RoutineWait::RealSeconds: ready = !endOfFrame && time_.realTime >= p.until; break;
         case RoutineWait::Until: ready = !endOfFrame && p.predicate && p.predicate(); break;
         }
         if (!ready) continue;

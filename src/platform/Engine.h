@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/Clock.h"
-#include "platform/EngineSystem.h"
+#include "platform/EngineSystems.h"
 #include "platform/Entity.h"
 #include "platform/Project.h"
 #include "platform/Ref.h"
@@ -45,7 +45,6 @@ public:
     void Frame();
     // Test helper: advance the internal test clock by dt, then run a frame.
     void Step(double dt = 1.0 / 60.0);
-    TestClock* GetTestClock() { return ownClock_.get(); }
 
     TimeState& TimeData() { return time_; }
     const Project& GetProject() const { return project_; }
@@ -65,13 +64,20 @@ public:
     Entity* FindEntity(std::string_view name) const;
     Entity* FindWithTag(std::string_view tag) const;
 
+    // Adds a system at the place its row in SystemTable gives it, whenever it is added.
     template <class T, class... A>
     T& AddSystem(A&&... args) {
+        constexpr SystemSlot slot = SystemSlotOf<T>::value;
+        static_assert(RowOf(slot) >= 0, "every system slot has a row in SystemTable");
+        static_assert((OverriddenSteps<T>() & ~SystemTable[RowOf(slot)].steps) == 0,
+                      "the system overrides a hook of a step its row in SystemTable does not list");
         auto sys = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *sys;
-        systems_.push_back(std::move(sys));
+        PlaceSystem(std::move(sys), slot);
         return ref;
     }
+    // The slots of the systems that run at a step, in the order they run.
+    std::vector<SystemSlot> SystemOrder(FrameStep step) const;
 
     // Brings an entity's activation in line with its flags, parents and scene (running the hooks
     // that the change calls for). The loaders call it once a built tree is in place.
@@ -136,6 +142,16 @@ private:
     void KillRoutine(RoutineRecord& r);
 
     void PhysicsLoop();
+
+    // Systems.
+    struct PlacedSystem {
+        EngineSystem* system;
+        SystemSlot slot;
+        uint8_t rank; // its row in SystemTable
+    };
+    void PlaceSystem(std::unique_ptr<EngineSystem> system, SystemSlot slot);
+    template <class F>
+    void RunSystems(FrameStep step, F&& hook);
     void SetSceneRecursive(Entity& e, Scene* scene);
 
     Options options_;
@@ -157,7 +173,9 @@ private:
     double startClock_ = 0;
     std::vector<RoutineRecord> routines_;
     uint32_t nextRoutineId_ = 0;
-    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_; // owned, in the order they were added
+    std::vector<PlacedSystem> steps_[static_cast<size_t>(FrameStep::Count)];
+    uint32_t systemsAdded_ = 0;
     bool shuttingDown_ = false;
     bool pastRender_ = false;
 };

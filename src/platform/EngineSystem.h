@@ -2,20 +2,20 @@
 
 namespace sb {
 
-// A service the frame loop drives at its fixed points (physics, UI input, animation, tweens,
-// particles, rendering). Systems are added by the app or by tests; the engine core knows none of
-// them, which keeps it free of the libraries they wrap.
+// A service the frame loop drives at its fixed points (platform input, physics, UI input,
+// animation, tweens, particles, edge markers, rendering). Where each system runs, and in what
+// order, is the table of EngineSystems.h; the engine core knows the systems only by their place
+// there, which keeps it free of the libraries they wrap. A system overrides the hooks of the
+// steps its row lists (AddSystem checks this when it compiles).
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void PollInput() {}
-    virtual void BeforePhysicsStep(float /*step*/) {}
     virtual void PhysicsStep(float /*step*/) {}
     virtual void UiInput() {}
     virtual void Animate(float /*frameTime*/) {}
     virtual void AfterUpdates(float /*frameTime*/, float /*realFrameTime*/) {}
     virtual void Render() {}
-    virtual void EndOfFrame() {}
 };
 
 } // namespace sb

@@ -64,8 +64,6 @@ private:
     friend class Assets;
     friend class FileLoader;
 
-    void RefreshActiveInHierarchy(bool parentActive, bool live);
-
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -49,9 +49,6 @@ public:
         return Ref<U>(dynamic_cast<U*>(Get()));
     }
 
-    // Identity survives death: two Refs to the same dead object still compare equal, which lets
-    // lists of Refs remove entries whose object is already gone.
-    bool SameTarget(const Ref& other) const { return slot_ == other.slot_ && generation_ == other.generation_; }
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }

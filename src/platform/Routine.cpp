@@ -70,7 +70,6 @@ void EndOfFrame::await_suspend(Routine::Handle h) const {
 namespace routine_detail {
 uint64_t CurrentFrame() { return Engine::Current().TimeData().frameCount; }
 double CurrentGameTime() { return Engine::Current().TimeData().gameTime; }
-double CurrentRealTime() { return Engine::Current().TimeData().realTime; }
 } // namespace routine_detail
 
 } // namespace sb

@@ -7,9 +7,9 @@
 
 namespace sb {
 
-// What a suspended routine waits for. The engine resumes NextFrame, Seconds, RealSeconds and
+// What a suspended routine waits for. The engine resumes NextFrame, Seconds and
 // Until routines after the frame's updates, and EndOfFrame routines after rendering.
-enum class RoutineWait : uint8_t { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until };
+enum class RoutineWait : uint8_t { None, NextFrame, EndOfFrame, Seconds, Until };
 
 // A resumable routine on C++20 coroutines. Write it as a function returning Routine that uses
 // co_await on the awaitables below; start it with Component::StartRoutine.
@@ -65,7 +65,6 @@ struct RoutineHandle {
 namespace routine_detail {
 uint64_t CurrentFrame();
 double CurrentGameTime();
-double CurrentRealTime();
 } // namespace routine_detail
 
 // Resume in the next frame, after its updates.
@@ -95,19 +94,6 @@ struct WaitSeconds {
         p.wait = RoutineWait::Seconds;
         p.notBeforeFrame = routine_detail::CurrentFrame() + 1;
         p.until = routine_detail::CurrentGameTime() + seconds;
-    }
-    void await_resume() const noexcept {}
-};
-
-// The same in real time, unaffected by the time scale.
-struct WaitRealSeconds {
-    float seconds;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        auto& p = h.promise();
-        p.wait = RoutineWait::RealSeconds;
-        p.notBeforeFrame = routine_detail::CurrentFrame() + 1;
-        p.until = routine_detail::CurrentRealTime() + seconds;
     }
     void await_resume() const noexcept {}
 };

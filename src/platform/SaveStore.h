@@ -75,7 +75,6 @@ public:
     // Removing a key that is not there succeeds without touching the disk.
     bool DeleteKey(std::string_view key);
 
-    const std::filesystem::path& Dir() const { return dir_; }
     std::filesystem::path FilePath() const { return dir_ / "save.json"; }
 
     // For tests: called before each stage of a write; a nonzero errno makes that stage fail as if

@@ -19,7 +19,6 @@ public:
     const std::string& Name() const { return name_; }
     int BuildIndex() const { return buildIndex_; }
     bool IsLoaded() const { return loaded_; }
-    bool IsLive() const { return live_; }
 
     size_t RootCount() const { return roots_.size(); }
     Entity& Root(size_t i) const { return *roots_[i]; }

@@ -16,7 +16,7 @@ class Player;
 // sampled when the drag starts and then once per rendered frame, whatever the time scale.
 class InputController final : public Component, public IEventHandler, public ICustomUpdate {
 public:
-    float maxAimingMagnitude = 600;
+    float maxAimingMagnitude = 300;
     Ref<Player> player;
 
     static inline Event<> AimingStartEvent;

@@ -24,7 +24,7 @@ public:
     Ref<PlayerAnimationController> animationController;
     Ref<PlayerTargetingController> targetingController;
     Ref<Player> player;
-    float forceForRebound = 200;
+    float forceForRebound = 420;
     float minAimingMagnitude = 0;
     float movingTimeAfterRebound = 0.3f;
 

@@ -26,9 +26,6 @@ public:
     void Hide();
     void UnsubscribeInput();
 
-    int CurrentPointsCount() const { return currentPointsCount; }
-    const std::vector<Vec3>& LinePoints() const { return linePoints; }
-
 protected:
     void OnCreate() override;
     void OnActivate() override;

@@ -12,11 +12,10 @@ class LineRenderer;
 // It runs on real time: the scrolling keeps its speed while game time is slowed for aiming.
 class MoveTrajectory final : public Component, public ICustomUpdate {
 public:
-    float speed = 1;
+    float speed = 2;
 
     void Reflect(Fields& f) override;
     void CustomUpdate(float deltaTime) override;
-    Vec2 Offset() const { return tempOffset; }
 
 protected:
     void OnActivate() override;

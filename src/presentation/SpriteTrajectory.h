@@ -22,8 +22,6 @@ public:
 
     void Reflect(Fields& f) override;
 
-    float SpriteHeight() const { return spriteHeigt; }
-
 protected:
     void OnCreate() override;
     void OnActivate() override;

@@ -17,9 +17,9 @@ public:
     float frozenTimeScale = 0.1f;
     float defaultTimeScale = 1;
     float durationToSwitch = 0.2f;
-    float durationToSwitchOnDeath = 0.2f;
+    float durationToSwitchOnDeath = 0.4f;
     float deathTimeScale = 0.2f;
-    float winTimeScale = 0.2f;
+    float winTimeScale = 0.3f;
 
     float FrozenTimeScale() const { return frozenTimeScale; }
     float DefaultTimeScale() const { return defaultTimeScale; }

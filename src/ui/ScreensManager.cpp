@@ -3,6 +3,7 @@
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
+#include "platform/Log.h"
 #include "platform/Reflect.h"
 
 #include <algorithm>
@@ -18,7 +19,11 @@ void ScreensManager::Reflect(Fields& f) {
 
 ScreenBase* ScreensManager::GetScreen(std::string_view key) {
     // An unregistered type has no name; it must not match an entity that has none either.
-    if (key.empty()) return nullptr;
+    if (key.empty()) {
+        Log::Error("ScreensManager '" + GetEntity().Name() +
+                   "': a screen type without a registered name has no template; nothing is shown");
+        return nullptr;
+    }
 
     // A screen can only be gone if something outside the manager destroyed it (its parent, or
     // the scene it was left in); forget it so that a fresh one is made rather than a dead one
@@ -40,6 +45,9 @@ ScreenBase* ScreensManager::GetScreen(std::string_view key) {
         _existedScreens.emplace_back(screen);
         return &screen;
     }
+    // A screen left out of the data would otherwise be a blank where the game expects a screen.
+    Log::Error("ScreensManager '" + GetEntity().Name() + "': no screen template named '" + std::string(key) +
+               "' in _screens; nothing is shown");
     return nullptr;
 }
 

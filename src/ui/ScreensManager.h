@@ -30,7 +30,8 @@ public:
 
     // Finds or creates the screen of type T, hides the current screen (even when it is the same
     // one), then shows the new one and hands it `data`. With no template for T the current
-    // screen is still hidden, nothing is shown, and the current screen stays recorded.
+    // screen is still hidden, nothing is shown, the current screen stays recorded, and an error
+    // line names the missing screen.
     template <class T>
     void ShowScreen(std::any data = {}) {
         static_assert(std::is_base_of_v<ScreenBase, T>, "screens derive from ScreenBase");
@@ -38,7 +39,8 @@ public:
     }
 
     // Finds or creates the screen of type T (a screen never shown is instantiated here, and left
-    // hidden) and hides it. The current screen stays recorded as current.
+    // hidden) and hides it. The current screen stays recorded as current. With no template for T
+    // nothing happens but an error line naming it.
     template <class T>
     void HideScreen() {
         static_assert(std::is_base_of_v<ScreenBase, T>, "screens derive from ScreenBase");

@@ -8,6 +8,9 @@
 #include "flow/LevelManager.h"
 #include "flow/LoadingController.h"
 #include "platform/Assets.h"
+#include "platform/DataAsset.h"
+#include "platform/Reflect.h"
+#include "platform/TypeRegistry.h"
 #include "platform/Engine.h"
 #include "platform/LoadError.h"
 #include "platform/physics/Collider.h"
@@ -15,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
 
 namespace sb {
 namespace {
@@ -128,6 +134,56 @@ TEST(BuiltInAssets, EveryEnemyTemplateBuildsAnArmedEnemyThatHurtsThePlayerAndNot
         enemy->Dispose();
         engine.Destroy(e);
         engine.Step();
+    }
+}
+
+} // namespace
+} // namespace sb
+
+namespace sb {
+namespace {
+
+// The first component (or data asset) of `type` in an asset file's tree.
+const nlohmann::json* FindOfType(const nlohmann::json& j, const std::string& type) {
+    if (j.is_object() && j.value("type", "") == type) return &j;
+    if (!j.is_object() && !j.is_array()) return nullptr;
+    for (const auto& item : j)
+        if (const nlohmann::json* found = FindOfType(item, type)) return found;
+    return nullptr;
+}
+
+// A component made in code (a test, a tool, a level pack leaving a field out) behaves like the
+// built-in data: a header default that disagreed would be a second, silent tuning.
+TEST(BuiltInAssets, HeaderDefaultsAreTheValuesTheBuiltInDataUses) {
+    const struct {
+        const char* type;
+        const char* field;
+        const char* file;
+    } cases[] = {
+        {"PlayerMovementController", "forceForRebound", "templates/Player.json"},
+        {"InputController", "maxAimingMagnitude", "scenes/Level.json"},
+        {"InputController", "maxAimingMagnitude", "scenes/TestArena.json"},
+        {"LevelManager", "showWinScreenDelay", "scenes/Persistent.json"},
+        {"LevelManager", "showLoseScreenDelay", "scenes/Persistent.json"},
+        {"Portal", "showPortalDuration", "templates/ExitPortal.json"},
+        {"MoveTrajectory", "speed", "scenes/Level.json"},
+        {"TimeSettings", "durationToSwitchOnDeath", "data/TimeSettings.json"},
+        {"TimeSettings", "winTimeScale", "data/TimeSettings.json"},
+    };
+    Engine engine(Engine::Options{Assets, nullptr});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field + " in " + c.file);
+        std::ifstream in(Assets / c.file);
+        const nlohmann::json file = nlohmann::json::parse(in);
+        const nlohmann::json* authored = FindOfType(file, c.type);
+        ASSERT_NE(authored, nullptr);
+        ASSERT_TRUE(authored->contains(c.field));
+        nlohmann::json defaults;
+        Fields dump = Fields::ForDump(defaults);
+        if (auto component = TypeRegistry::CreateComponent(c.type)) component->Reflect(dump);
+        else if (auto data = TypeRegistry::CreateDataAsset(c.type)) data->Reflect(dump);
+        ASSERT_TRUE(defaults.contains(c.field));
+        EXPECT_FLOAT_EQ(defaults[c.field].get<float>(), (*authored)[c.field].get<float>());
     }
 }
 

@@ -115,6 +115,28 @@ TEST_F(Levels, APlayerAtRestWithItsPushToComeStartsTheBattleOnceLanded) {
     EXPECT_NEAR(player->GetTransform().Position().y, 0, 0.05) << "standing on the floor, not at the spawn height";
 }
 
+// The drop-in push is the level's data: one physics step of its downward acceleration.
+TEST_F(Levels, TheDropInPushIsTheLevelsAuthoredAcceleration) {
+    body->SetKinematic(false);
+    engine.Step(1.0 / 60); // the body settles into the world before the pushes are compared
+    const float step = engine.GetProject().physicsStep;
+    float withoutPush = 0;
+    for (const float acceleration : {0.0f, 1000.0f, 5000.0f}) {
+        body->SetVelocity({0, 0, 0});
+        Entity& e = engine.CreateEntity("Level");
+        Level& level = e.AddComponent<Level>();
+        level.dropInAcceleration = acceleration;
+        level.ApplyPlayer(*player);
+        const float before = body->Velocity().y;
+        engine.Step(step);
+        const float gained = body->Velocity().y - before;
+        if (acceleration == 0) withoutPush = gained;
+        EXPECT_NEAR(gained - withoutPush, -acceleration * step, 1e-3f * (1 + acceleration * step)) << acceleration;
+        engine.Destroy(e);
+    }
+    EXPECT_EQ(Level().dropInAcceleration, 5000.0f) << "the default is what the built-in levels use";
+}
+
 TEST_F(Levels, TheLastKillIsAnnouncedThenTheNearestExitOpensAndWinsOnce) {
     controller->CreateLevel(0);
     int wins = 0;

@@ -177,6 +177,12 @@ TEST_F(LoaderLimits, TimeScalesTheEngineCannotStepAreRefused) {
     EXPECT_EQ(Problem("data/D"), "");
 }
 
+TEST_F(LoaderLimits, ALevelThatWouldPushThePlayerUpIsRefused) {
+    Write("templates/T.json", R"({"components": [{"type": "Level", "dropInAcceleration": -1}]})");
+    EXPECT_NE(Problem("templates/T").find("templates/T.json: /components/0/dropInAcceleration: must not be negative"),
+              std::string::npos);
+}
+
 TEST_F(LoaderLimits, DeepNestingIsAProblemNotAStackOverflow) {
     const Row rows[] = {
         {NestedChildren(20000), "templates/T.json: /children/0/children/0/"},

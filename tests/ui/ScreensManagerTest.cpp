@@ -3,6 +3,7 @@
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
+#include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "ui/ResultScreenData.h"
 
@@ -214,6 +215,29 @@ TEST_F(ScreensManagerTest, WithoutATemplateTheCurrentScreenIsHiddenAndNothingIsS
         EXPECT_TRUE(hooks.empty()) << c.what;
         EXPECT_EQ(m.ExistedScreens().size(), 1u) << c.what;
     }
+}
+
+TEST_F(ScreensManagerTest, AScreenWithoutATemplateIsAnErrorLineThatNamesIt) {
+    const struct {
+        const char* what;
+        std::function<void(ScreensManager&)> call;
+        const char* named;
+    } cases[] = {
+        {"shown", [](ScreensManager& m) { m.ShowScreen<UnlistedScreen>(); }, "'UnlistedScreen'"},
+        {"hidden", [](ScreensManager& m) { m.HideScreen<UnlistedScreen>(); }, "'UnlistedScreen'"},
+        {"unregistered", [](ScreensManager& m) { m.ShowScreen<UnregisteredScreen>(); }, "without a registered name"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        c.call(manager);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.named)) << c.what;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "'" + manager.GetEntity().Name() + "'")) << c.what;
+    }
+    LogCapture log;
+    manager.ShowScreen<FirstScreen>();
+    manager.HideScreen<SecondScreen>();
+    EXPECT_TRUE(log.Lines().empty()) << "screens with templates say nothing";
 }
 
 TEST_F(ScreensManagerTest, AScreenDestroyedFromOutsideIsMadeAgainRatherThanUsed) {

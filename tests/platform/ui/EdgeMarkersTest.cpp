@@ -9,6 +9,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ui/FontAtlas.h"
 #include "platform/render/ui/UiBatchBuilder.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,15 @@ TEST_F(EdgeMarkersTest, FollowsTheCameraTheFrameItMovesAndHonoursStyles) {
     target.SetPosition({0, -6, 10});
     engine.Step();
     EXPECT_TRUE(Near(MarkerCentre(target), {MidX, 100}, 0.5f)) << "the other edges keep the plain margin";
+}
+
+TEST_F(EdgeMarkersTest, FollowsATargetTheFrameATweenMovesItThoughTheTweensCameLater) {
+    ASSERT_EQ(TweenSystem::Current(), nullptr) << "the layer made the marker system first";
+    Transform& target = Target({1, 1, 10});
+    ASSERT_TRUE(layer->AddTarget(target, 0));
+    Tween::Vector(target.Position(), Vec3(20, 0, 10), 0.001f, [&](Vec3 v) { target.SetPosition(v); });
+    engine.Step();
+    EXPECT_TRUE(layer->MarkerOf(target).shown) << "placed for where the tween left it this frame";
 }
 
 TEST_F(EdgeMarkersTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {

@@ -1,7 +1,6 @@
 #include "platform/ui/indicators/EdgeMarkerSystem.h"
 
 #include "platform/Engine.h"
-#include "platform/tween/TweenSystem.h"
 #include "platform/ui/indicators/EdgeMarkers.h"
 
 #include <algorithm>
@@ -25,8 +24,6 @@ EdgeMarkerSystem* EdgeMarkerSystem::Current() { return gSystem; }
 
 EdgeMarkerSystem& EdgeMarkerSystem::Get() {
     if (!gSystem) {
-        // Systems run in the order they were added.
-        TweenSystem::Get();
         Engine& e = Engine::Current();
         e.AddSystem<EdgeMarkerSystem>(e);
     }
