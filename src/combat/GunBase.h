@@ -27,7 +27,14 @@ public:
     // Time left before the next volley; ready when at or below zero. Starts below zero so a new
     // gun fires at once.
     float CurrentCooldown() const { return currentCooldown; }
-    bool IsReady() const { return currentCooldown <= 0; }
+    bool IsReady() const { return IsReady(currentCooldown); }
+
+    // The pause's rule, for the gun and for anyone foreseeing it: a pause of `cooldown` a frame
+    // of `frameTime` later (not clamped: it ends a little below zero, which still reads as
+    // ready), and whether a gun with that pause fires when asked. In a frame the gun's pause
+    // runs down before its enemy asks, so a gun fires in the first frame whose end leaves it ready.
+    static float CooledDown(float cooldown, float frameTime) { return cooldown > 0 ? cooldown - frameTime : cooldown; }
+    static bool IsReady(float cooldown) { return cooldown <= 0; }
 
 protected:
     void OnUpdate() override;
