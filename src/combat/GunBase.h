@@ -31,8 +31,9 @@ public:
 
     // The pause's rule, for the gun and for anyone foreseeing it: a pause of `cooldown` a frame
     // of `frameTime` later (not clamped: it ends a little below zero, which still reads as
-    // ready), and whether a gun with that pause fires when asked. In a frame the gun's pause
-    // runs down before its enemy asks, so a gun fires in the first frame whose end leaves it ready.
+    // ready), and whether a gun with that pause fires when asked. An enemy asks in its update,
+    // before the pause of the gun it mounted runs down in that frame, so the volley leaves in the
+    // frame after the one that leaves the gun ready.
     static float CooledDown(float cooldown, float frameTime) { return cooldown > 0 ? cooldown - frameTime : cooldown; }
     static bool IsReady(float cooldown) { return cooldown <= 0; }
 

@@ -327,15 +327,6 @@ bool AutoPlayer::ClearLine(Vec2 a, Vec2 b) const {
     return hits.empty();
 }
 
-// Whether a shot from `from` reaches `to` (flat) at its own height: what ends the bullet's
-// flight ends the line.
-bool AutoPlayer::ShotClear(const GunModel& gun, Vec3 from, Vec2 to) const {
-    const Vec2 d = to - Vec2(from.x, from.z);
-    const float len = glm::length(d);
-    if (len < 1e-4f) return true;
-    return Physics::RaycastAll(from, Vec3(d.x / len, 0, d.y / len), len, gun.stops, TriggerInteraction::Ignore).empty();
-}
-
 void AutoPlayer::CollectPlanes(Vec2 from) {
     planes_.clear();
     constexpr int Rays = 36;
@@ -449,7 +440,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             if (!(struck & (1u << gun.enemy))) gun.Step(shot, Vec3(p.x, feetY_, p.y), dt, t);
             if (shot.fired && t >= shot.at) {
                 const float gap = glm::length(p - gun.ShotAt(shot, t)) - (BodyRadius + gun.radius + BulletMargin);
-                if (gap < clearance && (gap >= 0 || ShotClear(gun, shot.from, p))) clearance = gap;
+                if (gap < clearance && (gap >= 0 || gun.ShotReaches(shot, p))) clearance = gap;
             }
         }
     };

@@ -83,7 +83,6 @@ private:
     void Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best);
     void CollectPlanes(Vec2 from);
     bool ClearLine(Vec2 a, Vec2 b) const;
-    bool ShotClear(const GunModel& gun, Vec3 from, Vec2 to) const;
     std::optional<DashModel::WallHit> CastWall(Vec2 origin, Vec2 direction) const;
     void Pull(const Move& move);
     void Click(Vec2 at);

@@ -11,8 +11,8 @@ class Enemy;
 
 // What the bot expects of one enemy's gun while a dash goes by. The rules are the game's own:
 // the enemy's sight (`EnemySight`: the cone, the ranges, the turn) and the gun's pause
-// (`GunBase::CooledDown`, `GunBase::IsReady`), called in the order a frame calls them: the pause
-// runs down, then the enemy looks, fires when it attacks with the gun ready, and turns. The model
+// (`GunBase::CooledDown`, `GunBase::IsReady`), called in the order a frame calls them: the enemy
+// looks, fires when it attacks with the gun ready, and turns; then the gun's pause runs down. The model
 // stands in only for the rest: the enemy stays where it stands, and the shot leaves the first
 // muzzle along the facing, flat, at the bullet's speed.
 struct GunModel {
@@ -34,7 +34,7 @@ struct GunModel {
         bool fired = false;
         Vec3 from{0};         // where the shot left
         Vec2 direction{0, 1}; // flat, unit
-        float at = 0;         // game seconds from now when it left
+        float at = 0;         // game seconds from now when it left (the end of its frame)
     };
     State Start() const { return {rotation, cooldown}; }
     // One frame of `dt` game seconds that ends `t` seconds from now, with the player at `player`
@@ -43,6 +43,9 @@ struct GunModel {
     void Step(State& state, Vec3 player, float dt, float t) const;
     // Where the shot is at `t` (flat), once it has left.
     Vec2 ShotAt(const State& state, float t) const;
+    // Whether the shot gets as far as `to` (flat) at its own height: what ends the bullet's flight
+    // ends the line. Casts a ray.
+    bool ShotReaches(const State& state, Vec2 to) const;
 };
 
 } // namespace sb
