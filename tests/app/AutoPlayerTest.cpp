@@ -262,6 +262,8 @@ protected:
     int hits = 0;
 };
 
+// One walk per row compares the model and the game at every frame, so the row's checks (facing,
+// fire frame, muzzle, heading, the wall) stay together in one body.
 TEST_F(GunModelAgainstTheGame, TheForeseenShotLeavesInTheFrameTheGunFiresAlongTheEnemysOwnTurn) {
     struct Row {
         const char* what;

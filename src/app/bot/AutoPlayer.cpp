@@ -407,6 +407,9 @@ void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
     }
 }
 
+// One pass over the dash's samples scores it. It stays one function, longer than most, because
+// the checks of a sample (bullets, hazards, the guns' foreseen shots, strikes, bumps) share the
+// running clearance and the set of enemies struck so far, and the score reads them all.
 void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best) {
     strength = std::clamp(strength, model_.MinStrength(), 1.0f);
     model_.Simulate(from, direction, strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
