@@ -431,8 +431,16 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     };
     // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
     GunModel::State shots[16];
+    bool cooling[16];
     const size_t gunCount = std::min<size_t>(guns_.size(), 16);
-    for (size_t g = 0; g < gunCount; ++g) shots[g] = guns_[g].Start();
+    for (size_t g = 0; g < gunCount; ++g) {
+        const GunModel& gun = guns_[g];
+        shots[g] = gun.Start();
+        const Vec3 end(last.position.x, feetY_, last.position.y);
+        cooling[g] = !gun.MayFireAt(end, last.time + StandAfterDash);
+        for (size_t i = 0; cooling[g] && i < samples_.size(); ++i)
+            cooling[g] = !gun.MayFireAt(Vec3(samples_[i].position.x, feetY_, samples_[i].position.y), samples_[i].time);
+    }
     float previous = 0;
     auto guns = [&](Vec2 p, float t) {
         const float dt = t - previous;
@@ -440,6 +448,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         for (size_t g = 0; g < gunCount; ++g) {
             const GunModel& gun = guns_[g];
             GunModel::State& shot = shots[g];
+            if (cooling[g]) continue;
             if (!(struck & (1u << gun.enemy))) gun.Step(shot, Vec3(p.x, feetY_, p.y), dt, t);
             if (shot.fired && t >= shot.at) {
                 const float gap = glm::length(p - gun.ShotAt(shot, t)) - (BodyRadius + gun.radius + BulletMargin);

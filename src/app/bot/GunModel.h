@@ -37,6 +37,14 @@ struct GunModel {
         float at = 0;         // game seconds from now when it left (the end of its frame)
     };
     State Start() const { return {rotation, cooldown}; }
+    // Whether a shot may leave `t` seconds from now with the player at `player`: the pause may
+    // have ended by then (a hundredth of a second to spare covers the rounding of the steps' sum)
+    // and the player is within the attack range, measured as the sight measures it. Where no
+    // moment of a dash passes, no step fires and the model need not be stepped at all: its facing
+    // only matters for a shot.
+    bool MayFireAt(Vec3 player, float t) const {
+        return cooldown <= t + 0.01f && math::Magnitude(player - eye) <= sight.attackRange;
+    }
     // One frame of `dt` game seconds that ends `t` seconds from now, with the player at `player`
     // (its transform's position, as the enemy reads it). Nothing changes once the shot has left:
     // the pause outlasts a dash.
