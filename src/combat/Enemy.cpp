@@ -135,16 +135,13 @@ void Enemy::OnUpdate() {
     // Dead, without a model, or with no player to look for: nothing is seen.
     canMove = false;
     if (!model || !player || !IsAlive()) return;
-    // Full 3D: a player above or below is farther away and off the level line of sight.
     const Vec3 offset = player->GetTransform().Position() - model->Position();
-    const float distance = math::Magnitude(offset);
-    // Every limit is inclusive on the enemy's side, and the cone and the tracking range come
-    // first, so nothing is attacked or walked to that is not seen.
-    if (math::Angle(model->Forward(), offset) > halfFovAngle) return;
-    if (distance > maxDistanceToTrackPlayer) return;
-    if (distance <= maxDistanceToPlayerForAttack) TryAttack();
-    canMove = distance <= maxDistanceToPlayerForMove;
-    TurnTowards(*model, offset);
+    const EnemySight sight = Sight();
+    const EnemySight::View view = sight.Look(model->Forward(), offset);
+    if (!view.seen) return;
+    if (view.attacks) TryAttack();
+    canMove = view.walks;
+    model->SetRotation(sight.Turn(model->Rotation(), offset, Time::FrameTime()));
 }
 
 void Enemy::TryAttack() {
@@ -157,14 +154,6 @@ void Enemy::TryAttack() {
         if (attackAnimation_ == AttackAnimation::None) attackAnimation_ = AttackAnimation::Requested;
     }
     if (shot_) TakeOver(*shot_);
-}
-
-void Enemy::TurnTowards(sb::Transform& model, Vec3 offset) const {
-    // The model pitches too: the look rotation of the full offset, with world up.
-    if (math::VecEquals(offset, Vec3(0))) return;
-    const Quat target = math::LookRotation(offset, math::Up());
-    const float fraction = math::Clamp01(Time::FrameTime() * RotationVelocity);
-    model.SetRotation(math::Slerp(model.Rotation(), target, fraction));
 }
 
 void Enemy::OnPhysicsStep() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "combat/DamageInfo.h"
+#include "combat/EnemySight.h"
 #include "combat/IEnemy.h"
 #include "combat/IWeapon.h"
 #include "platform/Component.h"
@@ -69,6 +70,12 @@ public:
     EnemyMovementController* GetMovementController() const { return movementController.Get(); }
     PlayerAnimationEventsHandler* GetAnimationEventsHandler() const { return animationEventsHandler.Get(); }
 
+    // The cone, the ranges and the turn rate as the sight rule takes them.
+    EnemySight Sight() const {
+        return {halfFovAngle, maxDistanceToTrackPlayer, maxDistanceToPlayerForAttack, maxDistanceToPlayerForMove,
+                RotationVelocity};
+    }
+
     // Whether the coming physics steps may walk; written by the frame's decision.
     bool CanMove() const { return canMove; }
     // Bullets this enemy fired whose flight has not ended.
@@ -87,7 +94,6 @@ private:
     void InitializeWeapon();
     void TryAttack();
     void TakeOver(const std::vector<IBullet*>& bullets);
-    void TurnTowards(sb::Transform& model, Vec3 offset) const;
 
     void HealthComponentOnHit(DamageInfo info);
     void HealthComponentOnDeath(DamageInfo info);

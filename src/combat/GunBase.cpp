@@ -19,14 +19,13 @@ void GunBase::Reflect(Fields& f) {
 }
 
 void GunBase::OnUpdate() {
-    // Not clamped: it ends a little below zero, which still reads as ready.
-    if (currentCooldown > 0) currentCooldown -= Time::FrameTime();
+    currentCooldown = CooledDown(currentCooldown, Time::FrameTime());
 }
 
 bool GunBase::Fire(BulletList& bullets) {
     if (bullets) bullets->clear();
     else bullets.emplace();
-    if (currentCooldown > 0) return false;
+    if (!IsReady()) return false;
     currentCooldown = cooldownTime;
     // A gun without muzzles still counts as firing: the enemy plays its attack all the same.
     const BulletBase* tmpl = bulletTemplate.Get();

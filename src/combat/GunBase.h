@@ -27,7 +27,15 @@ public:
     // Time left before the next volley; ready when at or below zero. Starts below zero so a new
     // gun fires at once.
     float CurrentCooldown() const { return currentCooldown; }
-    bool IsReady() const { return currentCooldown <= 0; }
+    bool IsReady() const { return IsReady(currentCooldown); }
+
+    // The pause's rule, for the gun and for anyone foreseeing it: a pause of `cooldown` a frame
+    // of `frameTime` later (not clamped: it ends a little below zero, which still reads as
+    // ready), and whether a gun with that pause fires when asked. An enemy asks in its update,
+    // before the pause of the gun it mounted runs down in that frame, so the volley leaves in the
+    // frame after the one that leaves the gun ready.
+    static float CooledDown(float cooldown, float frameTime) { return cooldown > 0 ? cooldown - frameTime : cooldown; }
+    static bool IsReady(float cooldown) { return cooldown <= 0; }
 
 protected:
     void OnUpdate() override;

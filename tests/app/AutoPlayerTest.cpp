@@ -3,6 +3,11 @@
 
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/DashModel.h"
+#include "app/bot/GunModel.h"
+#include "combat/BulletBase.h"
+#include "combat/Enemy.h"
+#include "combat/EnemyTargetingController.h"
+#include "combat/GunBase.h"
 #include "app/bot/LevelReport.h"
 #include "core/LayerNames.h"
 
@@ -199,6 +204,136 @@ TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes)
         const Vec3 end = player->GetTransform().Position();
         const Vec2 endGap = Vec2(end.x, end.z) - samples.back().position;
         EXPECT_TRUE(r.tolerance == 0 ? endGap == Vec2(0) : glm::length(endGap) <= r.tolerance) << "the dash ends where it was foreseen";
+    }
+}
+
+// The bot's foresight of a gun against the gun itself, frame by frame with real physics: the
+// fixture enemy of the enemy tests (a gun of two muzzles, a 1 s pause, turn rate 5) and a player
+// that stands still. From a moment in the gun's pause, the model's facing is the enemy's own to
+// the bit, it fires in the frame the gun fires, from the first muzzle and along its bullet, and
+// it says a shot is stopped where the bullet ends on a wall. The enemy has no line of sight: it
+// fires through the wall all the same.
+class GunModelAgainstTheGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Entity& p = engine.CreateEntity("Player");
+        p.SetActive(false);
+        playerHealth = &p.AddComponent<HealthComponent>();
+        playerHealth->infinityHealth = true;
+        playerHealth->OnHitEvent().Subscribe([this](DamageInfo) { ++hits; });
+        p.SetLayer(engine.GetProject().NameToLayer("Character"));
+        CapsuleCollider& body = p.AddComponent<CapsuleCollider>();
+        body.radius = 0.7f;
+        body.height = 2;
+        body.SetCenter({0, 1, 0});
+        player = &p.AddComponent<Player>();
+        player->healthComponent = playerHealth;
+        p.SetActive(true);
+        Entity& c = engine.CreateEntity("LevelController");
+        c.SetActive(false);
+        c.AddComponent<LevelController>().player = player;
+        c.SetActive(true);
+    }
+    Enemy& Spawn(float track, float attack) {
+        Entity& holder = engine.CreateEntity("Holder");
+        holder.SetActive(false);
+        Entity& e = Instantiate(engine.GetAssets().Template("templates/Enemy"), Vec3(0), Quat(1, 0, 0, 0), &holder.GetTransform());
+        Enemy& enemy = *e.GetComponent<Enemy>();
+        enemy.GetTargetingController()->gunTemplate = engine.GetAssets().Template("templates/Gun").GetComponent<WeaponBase>();
+        enemy.maxDistanceToTrackPlayer = track;
+        enemy.maxDistanceToPlayerForAttack = attack;
+        enemy.maxDistanceToPlayerForMove = 0;
+        holder.SetActive(true);
+        return enemy;
+    }
+    void Wall(Vec3 at, Vec3 size) {
+        Entity& wall = engine.CreateEntity("Wall");
+        wall.SetActive(false);
+        wall.SetLayer(engine.GetProject().NameToLayer("Obstacle"));
+        wall.GetTransform().SetPosition(at);
+        wall.AddComponent<BoxCollider>().size = size;
+        wall.SetActive(true);
+    }
+
+    Engine engine{Engine::Options{STILLBLADE_TEST_DATA "/enemies", nullptr}};
+    LevelManager& levelManager = *LevelManager::Instance();
+    Player* player = nullptr;
+    HealthComponent* playerHealth = nullptr;
+    int hits = 0;
+};
+
+// One walk per row compares the model and the game at every frame, so the row's checks (facing,
+// fire frame, muzzle, heading, the wall) stay together in one body.
+TEST_F(GunModelAgainstTheGame, TheForeseenShotLeavesInTheFrameTheGunFiresAlongTheEnemysOwnTurn) {
+    struct Row {
+        const char* what;
+        Vec3 player;
+        float track, attack, timeScale;
+        int fromFrame; // where in the gun's pause the foresight starts (0: before the first volley)
+        bool fires, wall;
+    };
+    const Row rows[] = {
+        {"straight ahead, in reach: the next volley as the pause ends", {0, 0, 10}, 100, 100, 1, 5, true, false},
+        {"before the first volley: a new gun fires at once", {0, 0, 10}, 100, 100, 1, 0, true, false},
+        {"to the side inside the cone: turns through the pause, fires turned", {7, 0, 6}, 100, 100, 1, 20, true, false},
+        {"in slow motion: the pause runs in game time", {-5, 0, 8}, 100, 100, 0.3f, 3, true, false},
+        {"tracked beyond the attack range: turns, never fires", {6, 0, 9}, 100, 8, 1, 0, false, false},
+        {"beyond tracking: neither", {6, 0, 9}, 9, 9, 1, 0, false, false},
+        {"behind it: neither", {2, 0, -8}, 100, 100, 1, 0, false, false},
+        {"behind a wall: fires through it, and the shot ends on the wall", {0, 0, 10}, 100, 100, 1, 5, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Time::SetTimeScale(r.timeScale);
+        Time::SetPhysicsStep(0.02f * r.timeScale);
+        const double frame = 1.0 / 60;
+        const float frameTime = static_cast<float>(frame) * r.timeScale;
+        player->GetTransform().SetPosition(r.player);
+        if (r.wall) Wall({0, 1, 5}, {4, 3, 0.5f});
+        Enemy& enemy = Spawn(r.track, r.attack);
+        GunBase& gun = *dynamic_cast<GunBase*>(enemy.GetTargetingController()->Gun());
+        for (int f = 0; f < r.fromFrame; ++f) engine.Step(frame);
+        ASSERT_TRUE(r.fromFrame == 0 || !gun.IsReady()) << "starts in the pause";
+
+        const std::optional<GunModel> model = GunModel::From(enemy);
+        ASSERT_TRUE(model.has_value());
+        GunModel::State state = model->Start();
+        int foreseen = -1, fired = -1;
+        Vec3 muzzle(0), heading(0);
+        for (int f = 1; f <= 400 && fired < 0; ++f) {
+            const size_t before = enemy.OwnedBullets().size();
+            const float cooldown = gun.CurrentCooldown();
+            engine.Step(frame);
+            model->Step(state, player->GetTransform().Position(), frameTime, static_cast<float>(f) * frameTime);
+            if (state.fired && foreseen < 0) foreseen = f;
+            if (gun.CurrentCooldown() > cooldown) { // a volley restarts the pause
+                fired = f;
+                ASSERT_GT(enemy.OwnedBullets().size(), before);
+                const Transform& bullet = dynamic_cast<BulletBase*>(enemy.OwnedBullets()[before].Get())->GetTransform();
+                muzzle = bullet.Position();
+                heading = bullet.Forward();
+            } else if (!state.fired) {
+                ASSERT_TRUE(state.rotation == enemy.modelTransform->Rotation()) << "frame " << f << ": the facing, to the bit";
+            }
+        }
+        EXPECT_EQ(foreseen, fired) << "the frame the shot leaves";
+        EXPECT_EQ(fired > 0, r.fires);
+        if (fired > 0) {
+            // Within a frame's flight: a bullet the pool hands out again may move in the frame
+            // that fires it, a new one first moves in the next.
+            const float gap = glm::length(Vec2(muzzle.x, muzzle.z) - model->ShotAt(state, state.at));
+            EXPECT_TRUE(gap < 1e-4f || std::fabs(gap - model->speed * frameTime) < 1e-4f) << "from the first muzzle: " << gap;
+            EXPECT_LT(glm::length(glm::normalize(Vec2(heading.x, heading.z)) - state.direction), 1e-5f) << "along its bullet";
+            const Vec2 target(r.player.x, r.player.z);
+            EXPECT_EQ(model->ShotReaches(state, target), !r.wall);
+            const int before = hits;
+            for (int f = 0; f < 120 / r.timeScale; ++f) engine.Step(frame);
+            EXPECT_EQ(hits > before, !r.wall) << "the bullet reaches the player, or ends on the wall";
+        }
+        enemy.Dispose(); // its bullets go too
+        engine.Destroy(enemy.GetEntity().GetTransform().Parent()->GetEntity());
+        if (Entity* wall = engine.FindEntity("Wall")) engine.Destroy(*wall);
+        engine.Step(frame);
     }
 }
 

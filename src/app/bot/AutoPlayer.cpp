@@ -175,7 +175,6 @@ void AutoPlayer::StepGesture() {
 void AutoPlayer::EnterLevel(Level& level, Player& player) {
     level_ = Ref<Level>(level);
     wallMask_ = MaskOf({LayerNames::ObstacleLayerName});
-    shotStopMask_ = MaskOf({"Default", LayerNames::ObstacleLayerName, LayerNames::DamageObstacleLayerName});
     if (const PlayerMovementController* m = player.GetMovementController())
         model_ = DashModel::From(*m, engine_.GetProject().physicsStep);
     for (int i = 0; i < StrengthSteps; ++i) openDistance_[i] = model_.OpenDistance(StrengthAt(i));
@@ -235,7 +234,8 @@ void AutoPlayer::StepBattle(Level& level, Player& player) {
 
 void AutoPlayer::Gather(Level& level, Player& player) {
     const Vec2 at = Flat(player.GetTransform().Position());
-    rayY_ = player.GetTransform().Position().y + RayHeight;
+    feetY_ = player.GetTransform().Position().y;
+    rayY_ = feetY_ + RayHeight;
     enemies_.clear();
     threats_.clear();
     for (const Ref<IEnemy>& ref : level.Enemies()) {
@@ -258,7 +258,7 @@ void AutoPlayer::Gather(Level& level, Player& player) {
                 if (const SphereCollider* s = bullet->GetEntity().GetComponent<SphereCollider>())
                     radius = s->radius * t.WorldScale().x;
                 float until = 10;
-                auto hits = Physics::RaycastAll(t.Position(), forward, bullet->speed * until, shotStopMask_,
+                auto hits = Physics::RaycastAll(t.Position(), forward, bullet->speed * until, bullet->destroyingLayers.value,
                                                 TriggerInteraction::Ignore);
                 if (!hits.empty()) until = hits.front().distance / bullet->speed;
                 threats_.push_back({Flat(t.Position()), flat * bullet->speed, radius, until});
@@ -267,28 +267,15 @@ void AutoPlayer::Gather(Level& level, Player& player) {
     std::sort(enemies_.begin(), enemies_.end(), [at](const Mover& a, const Mover& b) {
         return glm::length(a.position - at) < glm::length(b.position - at);
     });
-    // The guns of the living: a shot leaves along the model's facing as soon as the player is in
-    // the cone and range and the gun is ready.
+    // The guns of the living, as they stand now.
     guns_.clear();
     for (size_t i = 0; i < enemies_.size(); ++i) {
         const Entity* entity = enemies_[i].entity.Get();
         const Enemy* enemy = entity ? entity->GetComponent<Enemy>() : nullptr;
-        const EnemyTargetingController* targeting = enemy ? enemy->GetTargetingController() : nullptr;
-        const GunBase* gun = targeting ? dynamic_cast<const GunBase*>(targeting->Gun()) : nullptr;
-        const Transform* model = enemy ? enemy->modelTransform.Get() : nullptr;
-        if (!gun || !model || gun->spawnBulletPositions.empty() || !gun->bulletTemplate) continue;
-        const Transform* muzzle = gun->spawnBulletPositions.front().Get();
-        Vec2 facing = Flat(model->Forward());
-        if (glm::length(facing) < 1e-4f) continue;
-        facing = glm::normalize(facing);
-        const Vec2 off = muzzle ? Flat(muzzle->Position() - model->Position()) : Vec2(0);
-        const Vec2 side(-facing.y, facing.x);
-        float radius = 0.2f;
-        if (const SphereCollider* sc = gun->bulletTemplate->GetEntity().GetComponent<SphereCollider>()) radius = sc->radius;
-        guns_.push_back({Flat(model->Position()), facing, Vec2(glm::dot(off, facing), glm::dot(off, side)),
-                         std::max(0.0f, gun->CurrentCooldown()), gun->bulletTemplate->speed, radius,
-                         std::cos(glm::radians(enemy->halfFovAngle)), enemy->maxDistanceToPlayerForAttack,
-                         enemy->maxDistanceToTrackPlayer, enemy->RotationVelocity, static_cast<int>(i)});
+        if (std::optional<GunModel> gun = enemy ? GunModel::From(*enemy) : std::nullopt) {
+            gun->enemy = static_cast<int>(i);
+            guns_.push_back(*gun);
+        }
     }
     for (Mover& h : hazards_)
         if (Entity* e = h.entity.Get()) {
@@ -420,6 +407,9 @@ void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
     }
 }
 
+// One pass over the dash's samples scores it. It stays one function, longer than most, because
+// the checks of a sample (bullets, hazards, the guns' foreseen shots, strikes, bumps) share the
+// running clearance and the set of enemies struck so far, and the score reads them all.
 void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best) {
     strength = std::clamp(strength, model_.MinStrength(), 1.0f);
     model_.Simulate(from, direction, strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
@@ -440,40 +430,29 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             }
     };
     // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
-    struct Shot {
-        Vec2 facing, from, dir;
-        float at;
-        bool fired;
-    };
-    Shot shots[16];
+    GunModel::State shots[16];
+    bool cooling[16];
     const size_t gunCount = std::min<size_t>(guns_.size(), 16);
-    for (size_t g = 0; g < gunCount; ++g) shots[g] = {guns_[g].facing, Vec2(0), Vec2(0), 0, false};
+    for (size_t g = 0; g < gunCount; ++g) {
+        const GunModel& gun = guns_[g];
+        shots[g] = gun.Start();
+        const Vec3 end(last.position.x, feetY_, last.position.y);
+        cooling[g] = !gun.MayFireAt(end, last.time + StandAfterDash);
+        for (size_t i = 0; cooling[g] && i < samples_.size(); ++i)
+            cooling[g] = !gun.MayFireAt(Vec3(samples_[i].position.x, feetY_, samples_[i].position.y), samples_[i].time);
+    }
     float previous = 0;
     auto guns = [&](Vec2 p, float t) {
         const float dt = t - previous;
         previous = t;
         for (size_t g = 0; g < gunCount; ++g) {
-            const Gun& gun = guns_[g];
-            Shot& shot = shots[g];
-            if (!shot.fired && !(struck & (1u << gun.enemy))) {
-                const Vec2 to = p - gun.position;
-                const float dist = glm::length(to);
-                if (dist > 1e-3f && dist <= gun.trackRange && glm::dot(shot.facing, to / dist) >= gun.cosHalfFov) {
-                    if (dist <= gun.range && t >= gun.readyIn) {
-                        const Vec2 side(-shot.facing.y, shot.facing.x);
-                        shot = {shot.facing, gun.position + shot.facing * gun.muzzle.x + side * gun.muzzle.y, shot.facing, t,
-                                true};
-                    } else {
-                        const float k = std::min(1.0f, dt * gun.turnRate);
-                        const Vec2 f = shot.facing + (to / dist - shot.facing) * k;
-                        if (glm::length(f) > 1e-4f) shot.facing = glm::normalize(f);
-                    }
-                }
-            }
+            const GunModel& gun = guns_[g];
+            GunModel::State& shot = shots[g];
+            if (cooling[g]) continue;
+            if (!(struck & (1u << gun.enemy))) gun.Step(shot, Vec3(p.x, feetY_, p.y), dt, t);
             if (shot.fired && t >= shot.at) {
-                const Vec2 b = shot.from + shot.dir * (gun.speed * (t - shot.at));
-                const float gap = glm::length(p - b) - (BodyRadius + gun.radius + BulletMargin);
-                if (gap < clearance && (gap >= 0 || ClearLine(shot.from, p))) clearance = gap;
+                const float gap = glm::length(p - gun.ShotAt(shot, t)) - (BodyRadius + gun.radius + BulletMargin);
+                if (gap < clearance && (gap >= 0 || gun.ShotReaches(shot, p))) clearance = gap;
             }
         }
     };

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/bot/DashModel.h"
+#include "app/bot/GunModel.h"
 #include "core/IEventHandler.h"
 #include "platform/Ref.h"
 #include "platform/math/Math.h"
@@ -66,11 +67,6 @@ private:
         float radius;
         Ref<Entity> entity;
     };
-    struct Gun { // a living enemy that shoots: where its next shot would go
-        Vec2 position, facing, muzzle; // muzzle: ahead and to the side of the facing
-        float readyIn, speed, radius, cosHalfFov, range, trackRange, turnRate;
-        int enemy; // index in enemies_
-    };
     struct Plane {
         Vec2 point, normal;
     };
@@ -110,7 +106,7 @@ private:
     float pullPixels_ = 300;
     int pendingDash_ = 0;  // frames since a release whose dash has not started yet
     int portalFrames_ = 0; // frames since the exit opened
-    float rayY_ = 0;
+    float rayY_ = 0, feetY_ = 0;
     Ref<Level> startedLevel_; // the level whose battle has started
     std::vector<Button*> buttons_;
     std::vector<Collider*> colliders_;
@@ -125,12 +121,12 @@ private:
     std::vector<Mover> enemies_;  // living ones, nearest first
     std::vector<Mover> blockers_; // bombs and living enemies that are not the target
     std::vector<Threat> threats_;
-    std::vector<Gun> guns_;
+    std::vector<GunModel> guns_; // the living enemies that shoot
     std::vector<Plane> planes_;
     std::vector<DashModel::Sample> samples_;
     std::vector<Vec2> targets_;
     std::vector<float> enemyDistances_;
-    uint32_t wallMask_ = 0, shotStopMask_ = 0;
+    uint32_t wallMask_ = 0;
 };
 
 } // namespace sb
