@@ -2,6 +2,7 @@
 #include "app/bot/DashModel.h"
 #include "core/IEventHandler.h"
 #include "platform/Ref.h"
+#include "platform/Subscription.h"
 #include "platform/math/Math.h"
 
 #include <cstdint>
@@ -131,6 +132,7 @@ private:
     std::vector<Vec2> targets_;
     std::vector<float> enemyDistances_;
     uint32_t wallMask_ = 0, shotStopMask_ = 0;
+    Subscription levelStarted_;
 };
 
 } // namespace sb
