@@ -223,16 +223,17 @@ TEST(Subscription, AListenHearEndClearRoundAllocatesNothingOnceWarm) {
     };
     Event<int> end;
     Owner a, b;
-    auto round = [&] {
+    std::vector<uint64_t> allocations; // per round, the first one warming up
+    allocations.reserve(11);
+    while (allocations.size() < 11) {
+        const uint64_t before = test::AllocationCount();
         a.flights += end.Listen(&a, &Owner::OnEnd);
         b.flights += end.Listen(&b, &Owner::OnEnd);
         end.Raise(1);
         end.Clear();
-    };
-    round();
-    const uint64_t before = test::AllocationCount();
-    for (int i = 0; i < 10; ++i) round();
-    EXPECT_EQ(test::AllocationCount() - before, 0u);
+        allocations.push_back(test::AllocationCount() - before);
+    }
+    EXPECT_EQ(std::vector<uint64_t>(allocations.begin() + 1, allocations.end()), std::vector<uint64_t>(10, 0));
     EXPECT_EQ(a.heard + b.heard, 22);
 }
 
