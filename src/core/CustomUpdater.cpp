@@ -42,7 +42,8 @@ Subscription CustomUpdater::ListenUnscaled(ICustomUpdate& obj) {
 }
 
 void CustomUpdater::EndEntry(SubscriptionSource&, uint64_t obj, void* list) {
-    RemoveFirst(*static_cast<std::vector<ICustomUpdate*>*>(list), reinterpret_cast<ICustomUpdate*>(static_cast<uintptr_t>(obj)));
+    auto* entry = reinterpret_cast<ICustomUpdate*>(static_cast<uintptr_t>(obj));
+    RemoveFirst(*static_cast<std::vector<ICustomUpdate*>*>(list), entry);
 }
 
 // The unscaled pass is meant to start with the component's creation. The engine refuses to start

@@ -21,7 +21,8 @@ Subscription EventsManager::Listen(std::string_view key, IEventHandler& eventHan
 
 void EventsManager::EndEntry(SubscriptionSource&, uint64_t sequence, void* list) {
     auto& entries = *static_cast<HandlerList*>(list);
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const EventHandlerInfo& e) { return e.sequence == sequence; });
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const EventHandlerInfo& e) { return e.sequence == sequence; });
     if (it != entries.end()) entries.erase(it);
 }
 
@@ -29,7 +30,8 @@ void EventsManager::Subscribe(std::string_view key, IEventHandler& eventHandler,
     Add(key, eventHandler, shouldAutoUnsubscribe);
 }
 
-EventsManager::HandlerList& EventsManager::Add(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe) {
+EventsManager::HandlerList& EventsManager::Add(std::string_view key, IEventHandler& eventHandler,
+                                               bool shouldAutoUnsubscribe) {
     HandlerList* list = Find(key);
     if (!list) list = &_handlersDictionary.emplace(std::string(key), HandlerList{}).first->second;
     EventHandlerInfo entry;

@@ -23,9 +23,10 @@ namespace sb {
 // and send (even the same key) from inside OnEvent.
 //
 // The bus does not own its handlers. Listeners hold what Listen returns, which ends the entry
-// when reset or destroyed (a component keeps it in its subscription set, cleared on deactivation).
-// As a safety net, a handler that is an engine object (a component) and was destroyed while still subscribed
-// is skipped instead of being called through a dangling pointer, and its entry is dropped.
+// when reset or destroyed (a component keeps it in its subscription set, cleared on
+// deactivation). As a safety net, a handler that is an engine object (a component) and was
+// destroyed while still subscribed is skipped instead of being called through a dangling pointer,
+// and its entry is dropped.
 //
 // Sending allocates nothing once warm: keys are looked up as string views and each nesting depth
 // of Send reuses its own snapshot buffer.

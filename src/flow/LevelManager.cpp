@@ -135,7 +135,8 @@ void LevelManager::Subscribe() {
     LevelController* controller = currentLevelController.Get();
     if (!controller) return;
     levelSubscriptions_ += controller->OnWinTheGame.Listen([this] { OnWin(); });
-    if (Player* player = controller->Player()) levelSubscriptions_ += player->OnPlayerDie.Listen([this] { OnPlayerDie(); });
+    if (Player* player = controller->Player())
+        levelSubscriptions_ += player->OnPlayerDie.Listen([this] { OnPlayerDie(); });
 }
 
 void LevelManager::UnSubscribe() { levelSubscriptions_.Clear(); }

@@ -67,11 +67,20 @@ public:
 private:
     friend class SubscriptionSource;
 
+    // A handle made as a temporary is linked and then moved into place; the move relinks the
+    // list (Take), which GCC's dangling-pointer analysis does not follow.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     void Link() noexcept {
         next_ = source_->handles_;
         if (next_) next_->prev_ = this;
         source_->handles_ = this;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     void Unlink() noexcept {
         if (prev_) prev_->next_ = next_;
         else source_->handles_ = next_;
@@ -127,15 +136,10 @@ public:
         return *this;
     }
 
-    // Ends every subscription, newest first, and keeps the storage.
+    // Ends every subscription and keeps the storage.
     void Clear() {
-        while (!items_.empty()) {
-            // Moved out before it ends, so a handler that adds to this set during the end cannot
-            // move the entry being reset.
-            Subscription last = std::move(items_.back());
-            items_.pop_back();
-            last.Reset();
-        }
+        for (Subscription& s : items_) s.Reset();
+        items_.clear();
     }
 
     size_t Count() const { return items_.size(); }
