@@ -24,16 +24,8 @@ void Bomb::OnActivate() {
     exploded_ = false;
     // The blast effect is authored in place and would otherwise start with the level.
     EffectsUtills::TryDisable(blowupEffect.Effect.Get());
-    if (HealthComponent* health = healthComponent.Get()) {
-        health->OnDeathEvent().Subscribe(this, &Bomb::HealthComponentOnOnDeathEvent);
-        subscribed_ = health;
-    }
-}
-
-void Bomb::OnDeactivate() {
-    if (HealthComponent* health = subscribed_.Get())
-        health->OnDeathEvent().Unsubscribe(this, &Bomb::HealthComponentOnOnDeathEvent);
-    subscribed_ = nullptr;
+    if (HealthComponent* health = healthComponent.Get())
+        subscriptions += health->OnDeathEvent().Listen(this, &Bomb::HealthComponentOnOnDeathEvent);
 }
 
 void Bomb::HealthComponentOnOnDeathEvent(DamageInfo) { BlowUp(); }

@@ -21,13 +21,11 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void HealthComponentOnOnDeathEvent(DamageInfo);
     void BlowUp();
 
-    Ref<HealthComponent> subscribed_;
     bool exploded_ = false; // since the last activation
 };
 

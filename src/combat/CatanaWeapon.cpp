@@ -38,15 +38,10 @@ void CatanaWeapon::Damage(IDamagedObject& damagedObject) { damagedObject.Damage(
 void CatanaWeapon::Initialize(PlayerAnimationEventsHandler& ownerAnimationEvents) {
     // Binding again moves the blade to the new carrier rather than listening to both.
     Unbind();
-    ownerAnimationEvents.OnAttackEndedEvent.Subscribe(this, &CatanaWeapon::AnimationEventsOnAttackEnded);
-    boundEvents_ = ownerAnimationEvents;
+    bound_ = ownerAnimationEvents.OnAttackEndedEvent.Listen(this, &CatanaWeapon::AnimationEventsOnAttackEnded);
 }
 
-void CatanaWeapon::Unbind() {
-    if (PlayerAnimationEventsHandler* events = boundEvents_.Get())
-        events->OnAttackEndedEvent.Unsubscribe(this, &CatanaWeapon::AnimationEventsOnAttackEnded);
-    boundEvents_ = nullptr;
-}
+void CatanaWeapon::Unbind() { bound_.Reset(); }
 
 // The carrier's relay may outlive the blade (a weapon destroyed on its own); it must not call
 // into a freed blade.

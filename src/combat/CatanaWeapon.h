@@ -2,6 +2,7 @@
 #include "combat/DamageInfo.h"
 #include "combat/WeaponBase.h"
 #include "platform/Ref.h"
+#include "platform/Subscription.h"
 
 namespace sb {
 
@@ -29,7 +30,7 @@ private:
     void Unbind();
 
     bool isAttack = false;
-    Ref<PlayerAnimationEventsHandler> boundEvents_;
+    Subscription bound_; // the carrier's attack end; kept while inactive too
 };
 
 } // namespace sb

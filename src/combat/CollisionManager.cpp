@@ -35,20 +35,15 @@ void CollisionManager::OnStart() {
 void CollisionManager::OnDestroy() {
     // The listeners' events call back into this manager; a listener that outlives it (a muscle
     // moved elsewhere) must not call into a freed one.
-    for (const Ref<CheckCollision>& ref : checkCollisionComponents) {
-        if (CheckCollision* listener = ref.Get()) {
-            listener->BodyCollisionEvent.Unsubscribe(this, &CollisionManager::CheckCollisionOnBodyCollision);
-            listener->BodyTriggerEvent.Unsubscribe(this, &CollisionManager::CheckCollisionOnBodyTrigger);
-        }
-    }
+    listening_.Clear();
 }
 
 void CollisionManager::AddCheckCollisionToObjects(const std::vector<Entity*>& objects) {
     for (Entity* obj : objects) {
         if (!obj) continue;
         auto& listener = obj->AddComponent<CheckCollision>();
-        listener.BodyCollisionEvent.Subscribe(this, &CollisionManager::CheckCollisionOnBodyCollision);
-        listener.BodyTriggerEvent.Subscribe(this, &CollisionManager::CheckCollisionOnBodyTrigger);
+        listening_ += listener.BodyCollisionEvent.Listen(this, &CollisionManager::CheckCollisionOnBodyCollision);
+        listening_ += listener.BodyTriggerEvent.Listen(this, &CollisionManager::CheckCollisionOnBodyTrigger);
         checkCollisionComponents.emplace_back(listener);
         listener.collisionManager = Ref<CollisionManager>(this);
     }

@@ -37,6 +37,9 @@ protected:
 private:
     void CheckCollisionOnBodyCollision(const Collision& collision);
     void CheckCollisionOnBodyTrigger(Collider& other);
+
+    // The added listeners' events, heard from the start until this manager is destroyed.
+    Subscriptions listening_;
 };
 
 } // namespace sb

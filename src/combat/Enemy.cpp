@@ -82,49 +82,39 @@ void Enemy::InitializeWeapon() {
 void Enemy::OnActivate() {
     EffectsUtills::TryDisable(hitEffect.Effect.Get());
     if (sb::HealthComponent* h = healthComponent.Get()) {
-        subHealth_ = healthComponent;
-        h->OnHitEvent().Subscribe(this, &Enemy::HealthComponentOnHit);
-        h->OnDeathEvent().Subscribe(this, &Enemy::HealthComponentOnDeath);
+        subscriptions += h->OnHitEvent().Listen(this, &Enemy::HealthComponentOnHit);
+        subscriptions += h->OnDeathEvent().Listen(this, &Enemy::HealthComponentOnDeath);
     }
     if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) {
-        subEvents_ = animationEventsHandler;
-        events->OnAttackStartedEvent.Subscribe(this, &Enemy::AnimationEventsOnAttackStarted);
-        events->OnAttackEndedEvent.Subscribe(this, &Enemy::AnimationEventsOnAttackEnded);
+        subscriptions += events->OnAttackStartedEvent.Listen(this, &Enemy::AnimationEventsOnAttackStarted);
+        subscriptions += events->OnAttackEndedEvent.Listen(this, &Enemy::AnimationEventsOnAttackEnded);
     }
     if (const PlayerAnimationController* a = animationController.Get())
         if (Animator* animator = a->animation.Get()) {
             subAnimator_ = animator;
-            animator->OnStateEntered.Subscribe(this, &Enemy::AnimatorOnStateEntered);
+            subscriptions += animator->OnStateEntered.Listen(this, &Enemy::AnimatorOnStateEntered);
         }
 }
 
-void Enemy::OnDeactivate() { Unsubscribe(); }
+void Enemy::OnDeactivate() { StopListening(); }
 
-void Enemy::Unsubscribe() {
-    if (sb::HealthComponent* h = subHealth_.Get()) {
-        h->OnHitEvent().Unsubscribe(this, &Enemy::HealthComponentOnHit);
-        h->OnDeathEvent().Unsubscribe(this, &Enemy::HealthComponentOnDeath);
-    }
-    if (PlayerAnimationEventsHandler* events = subEvents_.Get()) {
-        events->OnAttackStartedEvent.Unsubscribe(this, &Enemy::AnimationEventsOnAttackStarted);
-        events->OnAttackEndedEvent.Unsubscribe(this, &Enemy::AnimationEventsOnAttackEnded);
-    }
-    if (Animator* animator = subAnimator_.Get()) animator->OnStateEntered.Unsubscribe(this, &Enemy::AnimatorOnStateEntered);
-    subHealth_ = nullptr;
-    subEvents_ = nullptr;
+// The parts' events go with the subscription set; the bullets still in flight stay owned but no
+// longer report here (their handles end in place, so they keep lining up with the bullets).
+void Enemy::StopListening() {
     subAnimator_ = nullptr;
-    for (const Ref<IBullet>& b : ownedBullets)
-        if (IBullet* bullet = b.Get()) bullet->OnDestroyed().Unsubscribe(this, &Enemy::BulletOnDestroyed);
+    for (Subscription& end : bulletEnds_) end.Reset();
 }
 
 void Enemy::Dispose() {
     disposed_ = true;
     canMove = false;
     // Unsubscribed first, so the bullets' reports of their end do not change the list being walked.
-    Unsubscribe();
+    subscriptions.Clear();
+    StopListening();
     for (const Ref<IBullet>& b : ownedBullets)
         if (IBullet* bullet = b.Get()) bullet->Dispose();
     ownedBullets.clear();
+    bulletEnds_.clear();
 }
 
 void Enemy::OnUpdate() {
@@ -165,15 +155,16 @@ void Enemy::TakeOver(const std::vector<IBullet*>& bullets) {
     for (IBullet* bullet : bullets) {
         if (!bullet) continue;
         ownedBullets.emplace_back(bullet);
-        bullet->OnDestroyed().Subscribe(this, &Enemy::BulletOnDestroyed);
+        bulletEnds_.push_back(bullet->OnDestroyed().Listen(this, &Enemy::BulletOnDestroyed));
     }
 }
 
 void Enemy::BulletOnDestroyed(IBullet* bullet) {
-    bullet->OnDestroyed().Unsubscribe(this, &Enemy::BulletOnDestroyed);
     // A bullet no longer in the list changes nothing.
     auto it = std::find_if(ownedBullets.begin(), ownedBullets.end(), [bullet](const Ref<IBullet>& b) { return b.Get() == bullet; });
-    if (it != ownedBullets.end()) ownedBullets.erase(it);
+    if (it == ownedBullets.end()) return;
+    bulletEnds_.erase(bulletEnds_.begin() + (it - ownedBullets.begin()));
+    ownedBullets.erase(it);
 }
 
 void Enemy::HealthComponentOnHit(DamageInfo) { EffectsUtills::Spawn(hitEffect); }

@@ -90,7 +90,7 @@ protected:
 
 private:
     static sb::Player* CurrentPlayer();
-    void Unsubscribe();
+    void StopListening();
     void InitializeWeapon();
     void TryAttack();
     void TakeOver(const std::vector<IBullet*>& bullets);
@@ -122,10 +122,10 @@ private:
     void AdvanceSwing();
     void EndCutSwing();
     float SwingLength() const;
-    // What the handlers were subscribed to, so they come off even if a part changed since.
-    Ref<sb::HealthComponent> subHealth_;
-    Ref<PlayerAnimationEventsHandler> subEvents_;
+    // The animator whose state changes this listens to while active.
     Ref<Animator> subAnimator_;
+    // The end of each owned bullet's flight, one per entry of ownedBullets, in the same order.
+    std::vector<Subscription> bulletEnds_;
 };
 
 } // namespace sb

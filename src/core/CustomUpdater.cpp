@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sb {
 
@@ -19,7 +20,7 @@ void Walk(const std::vector<ICustomUpdate*>& list, float deltaTime) {
 }
 } // namespace
 
-CustomUpdater::CustomUpdater() {
+CustomUpdater::CustomUpdater() : SubscriptionSource(&EndEntry) {
     // Room for a level's worth of objects, so registering in play does not touch the heap.
     customUnscaledUpdateObjects.reserve(64);
     customUpdateObjects.reserve(64);
@@ -29,6 +30,21 @@ void CustomUpdater::Register(ICustomUpdate& obj) { customUpdateObjects.push_back
 void CustomUpdater::Unregister(ICustomUpdate& obj) { RemoveFirst(customUpdateObjects, &obj); }
 void CustomUpdater::RegisterUnscaled(ICustomUpdate& obj) { customUnscaledUpdateObjects.push_back(&obj); }
 void CustomUpdater::UnregisterUnscaled(ICustomUpdate& obj) { RemoveFirst(customUnscaledUpdateObjects, &obj); }
+
+Subscription CustomUpdater::Listen(ICustomUpdate& obj) {
+    Register(obj);
+    return Subscription(*this, reinterpret_cast<uintptr_t>(&obj), &customUpdateObjects);
+}
+
+Subscription CustomUpdater::ListenUnscaled(ICustomUpdate& obj) {
+    RegisterUnscaled(obj);
+    return Subscription(*this, reinterpret_cast<uintptr_t>(&obj), &customUnscaledUpdateObjects);
+}
+
+void CustomUpdater::EndEntry(SubscriptionSource&, uint64_t obj, void* list) {
+    auto* entry = reinterpret_cast<ICustomUpdate*>(static_cast<uintptr_t>(obj));
+    RemoveFirst(*static_cast<std::vector<ICustomUpdate*>*>(list), entry);
+}
 
 // The unscaled pass is meant to start with the component's creation. The engine refuses to start
 // routines before a component's first activation (StartRoutine in OnCreate hands back an empty

@@ -2,6 +2,7 @@
 #include "core/ICustomUpdate.h"
 #include "core/SingletonComponent.h"
 #include "platform/Routine.h"
+#include "platform/Subscription.h"
 
 #include <vector>
 
@@ -14,10 +15,14 @@ namespace sb {
 // Both passes walk the live list by index and re-read its length after every call: an object
 // registered during a pass is reached in the same pass, and when an entry at or before the
 // current position is removed the one that slides into its place waits for the next pass.
-// The lists hold plain pointers without owning them; an object unregisters before it goes away.
-class CustomUpdater : public SingletonComponent<CustomUpdater> {
+// The lists hold plain pointers without owning them; a listener keeps the handle Listen returns,
+// which takes it off its list when reset or destroyed.
+class CustomUpdater : public SingletonComponent<CustomUpdater>, public SubscriptionSource {
 public:
     CustomUpdater();
+
+    Subscription Listen(ICustomUpdate& obj);
+    Subscription ListenUnscaled(ICustomUpdate& obj);
 
     void Register(ICustomUpdate& obj);
     void Unregister(ICustomUpdate& obj);
@@ -35,6 +40,7 @@ protected:
 
 private:
     Routine UnscaledLoop();
+    static void EndEntry(SubscriptionSource& source, uint64_t obj, void* list);
 
     std::vector<ICustomUpdate*> customUnscaledUpdateObjects;
     std::vector<ICustomUpdate*> customUpdateObjects;

@@ -4,7 +4,7 @@
 
 namespace sb {
 
-EventsManager::EventsManager() { _snapshots.reserve(8); }
+EventsManager::EventsManager() : SubscriptionSource(&EndEntry) { _snapshots.reserve(8); }
 
 EventsManager::HandlerList* EventsManager::Find(std::string_view key) {
     auto it = _handlersDictionary.find(key);
@@ -13,7 +13,25 @@ EventsManager::HandlerList* EventsManager::Find(std::string_view key) {
 
 bool EventsManager::IsGone(const EventHandlerInfo& entry) { return entry.isObject && !entry.object; }
 
+Subscription EventsManager::Listen(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe) {
+    HandlerList& list = Add(key, eventHandler, shouldAutoUnsubscribe);
+    // Lists live in map nodes, which stay put while other keys come and go.
+    return Subscription(*this, list.back().sequence, &list);
+}
+
+void EventsManager::EndEntry(SubscriptionSource&, uint64_t sequence, void* list) {
+    auto& entries = *static_cast<HandlerList*>(list);
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const EventHandlerInfo& e) { return e.sequence == sequence; });
+    if (it != entries.end()) entries.erase(it);
+}
+
 void EventsManager::Subscribe(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe) {
+    Add(key, eventHandler, shouldAutoUnsubscribe);
+}
+
+EventsManager::HandlerList& EventsManager::Add(std::string_view key, IEventHandler& eventHandler,
+                                               bool shouldAutoUnsubscribe) {
     HandlerList* list = Find(key);
     if (!list) list = &_handlersDictionary.emplace(std::string(key), HandlerList{}).first->second;
     EventHandlerInfo entry;
@@ -25,6 +43,7 @@ void EventsManager::Subscribe(std::string_view key, IEventHandler& eventHandler,
     }
     entry.sequence = _nextSequence++;
     list->push_back(entry);
+    return *list;
 }
 
 void EventsManager::Unsubscribe(std::string_view key, IEventHandler& eventHandler) {

@@ -3,6 +3,7 @@
 #include "core/Singleton.h"
 #include "platform/Object.h"
 #include "platform/Ref.h"
+#include "platform/Subscription.h"
 
 #include <any>
 #include <cstdint>
@@ -21,13 +22,15 @@ namespace sb {
 // subscription order, over a snapshot of the key's list, so handlers may subscribe, unsubscribe
 // and send (even the same key) from inside OnEvent.
 //
-// The bus does not own its handlers; a subscriber unsubscribes before it goes away. As a safety
-// net, a handler that is an engine object (a component) and was destroyed while still subscribed
-// is skipped instead of being called through a dangling pointer, and its entry is dropped.
+// The bus does not own its handlers. Listeners hold what Listen returns, which ends the entry
+// when reset or destroyed (a component keeps it in its subscription set, cleared on
+// deactivation). As a safety net, a handler that is an engine object (a component) and was
+// destroyed while still subscribed is skipped instead of being called through a dangling pointer,
+// and its entry is dropped.
 //
 // Sending allocates nothing once warm: keys are looked up as string views and each nesting depth
 // of Send reuses its own snapshot buffer.
-class EventsManager : public Singleton<EventsManager> {
+class EventsManager : public Singleton<EventsManager>, public SubscriptionSource {
 public:
     struct EventHandlerInfo {
         IEventHandler* Handler = nullptr;
@@ -51,6 +54,9 @@ public:
     void SetSendObserver(SendObserver* observer) { _sendObserver = observer; }
     SendObserver* GetSendObserver() const { return _sendObserver; }
 
+    // The entry lasts until the handle ends it, or, for a one-shot entry, until the first send of
+    // the key it takes part in.
+    Subscription Listen(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe = false);
     void Subscribe(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe = false);
     void Unsubscribe(std::string_view key, IEventHandler& eventHandler);
     void Send(std::string_view key, std::span<const std::any> pars = {});
@@ -68,6 +74,8 @@ private:
     using HandlerList = std::vector<EventHandlerInfo>;
 
     HandlerList* Find(std::string_view key);
+    HandlerList& Add(std::string_view key, IEventHandler& eventHandler, bool shouldAutoUnsubscribe);
+    static void EndEntry(SubscriptionSource& source, uint64_t sequence, void* list);
     static bool IsGone(const EventHandlerInfo& entry);
 
     std::unordered_map<std::string, HandlerList, KeyHash, std::equal_to<>> _handlersDictionary;

@@ -10,8 +10,7 @@ void ListedTimer::Start() {
     TimerBase::Start();
     if (registered_) return;
     if (CustomUpdater* updater = CustomUpdater::Instance()) {
-        if (unscaled_) updater->RegisterUnscaled(*this);
-        else updater->Register(*this);
+        listed_ = unscaled_ ? updater->ListenUnscaled(*this) : updater->Listen(*this);
         registered_ = true;
     }
 }
@@ -24,10 +23,7 @@ void ListedTimer::Stop() {
 void ListedTimer::Leave() {
     if (!registered_) return;
     registered_ = false;
-    if (CustomUpdater* updater = CustomUpdater::Instance()) {
-        if (unscaled_) updater->UnregisterUnscaled(*this);
-        else updater->Unregister(*this);
-    }
+    listed_.Reset();
 }
 
 } // namespace sb

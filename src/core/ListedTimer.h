@@ -1,5 +1,6 @@
 #pragma once
 #include "core/TimerBase.h"
+#include "platform/Subscription.h"
 
 namespace sb {
 
@@ -25,6 +26,7 @@ private:
 
     bool unscaled_;
     bool registered_ = false;
+    Subscription listed_; // the updater's list entry while registered
 };
 
 } // namespace sb

@@ -19,17 +19,10 @@ namespace sb {
 SB_REGISTER_COMPONENT(GameManager);
 
 void GameManager::OnActivate() {
-    InputController::AimingStartEvent.Subscribe(this, &GameManager::AimingStart);
-    InputController::AimingChangedEvent.Subscribe(this, &GameManager::AimingChanged);
-    InputController::AimingEndEvent.Subscribe(this, &GameManager::AimingEnd);
-    EventsManager::Instance().Subscribe(EventKeys::StartGame, *this);
-}
-
-void GameManager::OnDeactivate() {
-    InputController::AimingStartEvent.Unsubscribe(this, &GameManager::AimingStart);
-    InputController::AimingChangedEvent.Unsubscribe(this, &GameManager::AimingChanged);
-    InputController::AimingEndEvent.Unsubscribe(this, &GameManager::AimingEnd);
-    EventsManager::Instance().Unsubscribe(EventKeys::StartGame, *this);
+    subscriptions += InputController::AimingStartEvent.Listen(this, &GameManager::AimingStart);
+    subscriptions += InputController::AimingChangedEvent.Listen(this, &GameManager::AimingChanged);
+    subscriptions += InputController::AimingEndEvent.Listen(this, &GameManager::AimingEnd);
+    subscriptions += EventsManager::Instance().Listen(EventKeys::StartGame, *this);
 }
 
 void GameManager::OnStart() {

@@ -54,8 +54,7 @@ void Level::Initialize() {
     for (IEnemy* e : found) {
         enemies.emplace_back(e);
         IDamagedObject& target = e->DamagedObject();
-        const uint64_t token = target.OnDeathEvent().Subscribe([this](DamageInfo) { OnEnemyDeath(); });
-        deathTokens_.emplace_back(Ref<Component>(dynamic_cast<Component*>(&target)), token);
+        subscriptions += target.OnDeathEvent().Listen([this](DamageInfo) { OnEnemyDeath(); });
     }
     if (Entity* templ = startPortalTemplate.Get(); templ && playerSpawnPoint)
         startPortal_ = Ref<Entity>(Instantiate(*templ, playerSpawnPoint.Get()));
@@ -115,8 +114,8 @@ void Level::EndLevel(Vec3 position) {
         Entity& portalEntity = Instantiate(*templ, best);
         if (Portal* portal = portalEntity.GetComponent<Portal>()) {
             currentPortal = Ref<Portal>(portal);
-            portalToken_ = portal->OnPlayerEntryToPortal.Subscribe([this] {
-                if (Portal* entered = currentPortal.Get()) entered->OnPlayerEntryToPortal.Unsubscribe(portalToken_);
+            portalEntry_ = portal->OnPlayerEntryToPortal.Listen([this] {
+                portalEntry_.Reset();
                 onPlayerWin_.Raise();
             });
         }
@@ -129,12 +128,8 @@ void Level::Dispose() {
         if (IEnemy* enemy = e.Get()) enemy->Dispose();
 }
 
-void Level::OnDeactivate() {
-    for (auto& [target, token] : deathTokens_)
-        if (auto* d = dynamic_cast<IDamagedObject*>(target.Get())) d->OnDeathEvent().Unsubscribe(token);
-    deathTokens_.clear();
-    if (Portal* portal = currentPortal.Get()) portal->OnPlayerEntryToPortal.Unsubscribe(portalToken_);
-}
+// The enemies' death reports go with the subscription set.
+void Level::OnDeactivate() { portalEntry_.Reset(); }
 
 SB_REGISTER_COMPONENT(Level);
 

@@ -56,10 +56,9 @@ private:
     Event<> onPlayerWin_;
     Event<> onAllEnemiesDie_;
     std::vector<Ref<IEnemy>> enemies;
-    std::vector<std::pair<Ref<Component>, uint64_t>> deathTokens_;
     int killedEnemiesCount = 0;
     Ref<Portal> currentPortal;
-    uint64_t portalToken_ = 0;
+    Subscription portalEntry_; // the exit's first player entry, heard once
     Ref<Player> player;
     Ref<Entity> startPortal_;
 };

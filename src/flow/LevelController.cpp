@@ -53,15 +53,15 @@ bool LevelController::CreateLevel(int levelIndex) {
     instance.GetComponentsInChildren<IDamagedObject>(found, false);
     for (IDamagedObject* d : found) damagedObjects.emplace_back(d);
     level->Initialize();
-    allDeadToken_ = level->OnAllEnemiesDie().Subscribe([this] {
+    allDead_ = level->OnAllEnemiesDie().Listen([this] {
+        allDead_.Reset();
         if (Level* l = currentLevel.Get()) {
-            l->OnAllEnemiesDie().Unsubscribe(allDeadToken_);
             const sb::Player* p = player.Get();
             l->EndLevel(p ? p->GetTransform().Position() : Vec3(0));
         }
     });
-    winToken_ = level->OnPlayerWin().Subscribe([this] {
-        if (Level* l = currentLevel.Get()) l->OnPlayerWin().Unsubscribe(winToken_);
+    win_ = level->OnPlayerWin().Listen([this] {
+        win_.Reset();
         OnWinTheGame.Raise();
     });
     return true;
@@ -81,10 +81,8 @@ void LevelController::Dispose() {
 }
 
 void LevelController::OnDeactivate() {
-    if (Level* l = currentLevel.Get()) {
-        l->OnAllEnemiesDie().Unsubscribe(allDeadToken_);
-        l->OnPlayerWin().Unsubscribe(winToken_);
-    }
+    allDead_.Reset();
+    win_.Reset();
 }
 
 SB_REGISTER_COMPONENT(LevelController);

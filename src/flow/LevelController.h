@@ -45,8 +45,9 @@ protected:
 private:
     Ref<Level> currentLevel;
     std::vector<Ref<IDamagedObject>> damagedObjects;
-    uint64_t allDeadToken_ = 0;
-    uint64_t winToken_ = 0;
+    // The current level's two reports, each heard once; both end on deactivation.
+    Subscription allDead_;
+    Subscription win_;
 };
 
 } // namespace sb

@@ -76,10 +76,10 @@ void LevelManager::SetCompletedLevelsCount(int count) {
 }
 
 void LevelManager::OnActivate() {
-    levelCreatedToken_ = LevelController::OnLevelCreated.Subscribe(
+    subscriptions += LevelController::OnLevelCreated.Listen(
         [this](LevelController* controller) { currentLevelController = Ref<LevelController>(controller); });
-    EventsManager::Instance().Subscribe(EventKeys::StartGame, *this);
-    EventsManager::Instance().Subscribe(EventKeys::ResultScreenNext, *this);
+    subscriptions += EventsManager::Instance().Listen(EventKeys::StartGame, *this);
+    subscriptions += EventsManager::Instance().Listen(EventKeys::ResultScreenNext, *this);
     // Effects spawned during play belong to the level and go with it.
     EffectsManager::SetEffectsRootLocator([this]() -> Transform* {
         LevelController* controller = currentLevelController.Get();
@@ -89,9 +89,6 @@ void LevelManager::OnActivate() {
 }
 
 void LevelManager::OnDeactivate() {
-    LevelController::OnLevelCreated.Unsubscribe(levelCreatedToken_);
-    EventsManager::Instance().Unsubscribe(EventKeys::StartGame, *this);
-    EventsManager::Instance().Unsubscribe(EventKeys::ResultScreenNext, *this);
     UnSubscribe();
     EffectsManager::SetEffectsRootLocator(nullptr);
 }
@@ -134,27 +131,15 @@ void LevelManager::OnLevelLoaded(int levelIndex) {
 void LevelManager::Subscribe() {
     // Never twice: a second set of handlers would count one portal entry as two wins.
     UnSubscribe();
-    EventsManager::Instance().Subscribe(EventKeys::RestartGame, *this);
-    restartSubscribed_ = true;
+    levelSubscriptions_ += EventsManager::Instance().Listen(EventKeys::RestartGame, *this);
     LevelController* controller = currentLevelController.Get();
     if (!controller) return;
-    subscribedController_ = Ref<LevelController>(controller);
-    winToken_ = controller->OnWinTheGame.Subscribe([this] { OnWin(); });
-    if (Player* player = controller->Player()) {
-        subscribedPlayer_ = Ref<Player>(player);
-        dieToken_ = player->OnPlayerDie.Subscribe([this] { OnPlayerDie(); });
-    }
+    levelSubscriptions_ += controller->OnWinTheGame.Listen([this] { OnWin(); });
+    if (Player* player = controller->Player())
+        levelSubscriptions_ += player->OnPlayerDie.Listen([this] { OnPlayerDie(); });
 }
 
-void LevelManager::UnSubscribe() {
-    if (restartSubscribed_) EventsManager::Instance().Unsubscribe(EventKeys::RestartGame, *this);
-    restartSubscribed_ = false;
-    if (LevelController* controller = subscribedController_.Get()) controller->OnWinTheGame.Unsubscribe(winToken_);
-    if (Player* player = subscribedPlayer_.Get()) player->OnPlayerDie.Unsubscribe(dieToken_);
-    subscribedController_ = nullptr;
-    subscribedPlayer_ = nullptr;
-    winToken_ = dieToken_ = 0;
-}
+void LevelManager::UnSubscribe() { levelSubscriptions_.Clear(); }
 
 void LevelManager::OnWin() {
     // Counted here only: on entering the exit, never on the last kill, a loss or a restart.

@@ -57,14 +57,9 @@ private:
     void OnWin();
     void OnPlayerDie();
 
-    uint64_t levelCreatedToken_ = 0;
     // What Subscribe() attached, so UnSubscribe() detaches exactly that even after the current
     // controller has been replaced by a newer level scene's.
-    Ref<LevelController> subscribedController_;
-    Ref<Player> subscribedPlayer_;
-    uint64_t winToken_ = 0;
-    uint64_t dieToken_ = 0;
-    bool restartSubscribed_ = false;
+    Subscriptions levelSubscriptions_;
 };
 
 } // namespace sb

@@ -17,10 +17,8 @@ void PracticeArenaStarter::Reflect(Fields& f) {
     f.RequireRef("player", player, "is required: the arena's player");
 }
 
-void PracticeArenaStarter::OnActivate() { EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this); }
-
-void PracticeArenaStarter::OnDeactivate() {
-    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this);
+void PracticeArenaStarter::OnActivate() {
+    subscriptions += EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
 }
 
 void PracticeArenaStarter::OnEvent(std::string_view eventKey, std::span<const std::any>) {

@@ -22,7 +22,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
     void OnStart() override;
 
 private:

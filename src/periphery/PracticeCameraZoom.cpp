@@ -7,16 +7,8 @@
 namespace sb {
 
 void PracticeCameraZoom::OnActivate() {
-    changedToken_ = InputController::AimingChangedEvent.Subscribe([](AimingData d) { OnAimingChanged(d); });
-    endToken_ = InputController::AimingEndEvent.Subscribe([](AimingData d) { OnAimingEnd(d); });
-    subscribed_ = true;
-}
-
-void PracticeCameraZoom::OnDeactivate() {
-    if (!subscribed_) return;
-    InputController::AimingChangedEvent.Unsubscribe(changedToken_);
-    InputController::AimingEndEvent.Unsubscribe(endToken_);
-    subscribed_ = false;
+    subscriptions += InputController::AimingChangedEvent.Listen([](AimingData d) { OnAimingChanged(d); });
+    subscriptions += InputController::AimingEndEvent.Listen([](AimingData d) { OnAimingEnd(d); });
 }
 
 void PracticeCameraZoom::OnAimingChanged(AimingData data) {

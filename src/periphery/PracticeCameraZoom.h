@@ -13,15 +13,10 @@ namespace sb {
 class PracticeCameraZoom final : public Component {
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     static void OnAimingChanged(AimingData data);
     static void OnAimingEnd(AimingData data);
-
-    uint64_t changedToken_ = 0;
-    uint64_t endToken_ = 0;
-    bool subscribed_ = false;
 };
 
 } // namespace sb

@@ -16,15 +16,9 @@ void TrainingDummy::Reflect(Fields& f) {
 void TrainingDummy::OnActivate() {
     HealthComponent* h = health.Get();
     if (!h) return;
-    subscribed_ = health;
-    token_ = h->OnDeathEvent().Subscribe([this](DamageInfo info) {
+    subscriptions += h->OnDeathEvent().Listen([this](DamageInfo info) {
         if (PuppetController* p = puppetController.Get()) p->OnDeath(info, Vec3(0));
     });
-}
-
-void TrainingDummy::OnDeactivate() {
-    if (HealthComponent* h = subscribed_.Get()) h->OnDeathEvent().Unsubscribe(token_);
-    subscribed_ = nullptr;
 }
 
 SB_REGISTER_COMPONENT(TrainingDummy);

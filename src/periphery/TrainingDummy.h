@@ -20,11 +20,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
-
-private:
-    Ref<HealthComponent> subscribed_;
-    uint64_t token_ = 0;
 };
 
 } // namespace sb

@@ -2,6 +2,7 @@
 #include "platform/Object.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
+#include "platform/Subscription.h"
 
 #include <cstdint>
 #include <string_view>
@@ -64,6 +65,11 @@ protected:
     // Called by the asset tools after a template's authored fields are loaded from its file, the
     // engine's counterpart of an edit made in an editor. Never called for instances.
     virtual void OnEdited() {}
+
+    // What this component listens to while active: the engine ends them all right after
+    // OnDeactivate, so what OnActivate subscribes here is never heard while inactive, and no
+    // component writes its own unsubscribe code.
+    Subscriptions subscriptions;
 
 private:
     friend class Entity;

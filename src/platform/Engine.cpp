@@ -297,6 +297,7 @@ void Engine::DeactivateComponent(Component& c) {
     }
     StopRoutinesOf(c);
     c.OnDeactivate();
+    c.subscriptions.Clear();
 }
 
 void Engine::OnComponentAdded(Component& c) {

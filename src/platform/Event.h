@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Subscription.h"
+
 namespace sb {
 
 // Multicast callback list, called synchronously in subscription order.
@@ -18,10 +20,24 @@ namespace sb {
 // keep the object and method themselves rather than a std::function (too big for its inline
 // buffer). Together that keeps raises, and the subscribe / unsubscribe rounds an enemy makes with
 // every bullet it fires, allocation-free once warm.
+//
+// Listeners hold their subscriptions as handles (Listen), which end them when reset or destroyed;
+// the token forms (Subscribe / Unsubscribe) are the engine's own low-level use.
 template <class... Args>
-class Event {
+class Event : public SubscriptionSource {
 public:
     using Token = uint64_t;
+
+    Event() noexcept : SubscriptionSource(&EndToken) {}
+
+    template <class F>
+    Subscription Listen(F&& callback) {
+        return Subscription(*this, Subscribe(std::forward<F>(callback)));
+    }
+    template <class T>
+    Subscription Listen(T* object, void (T::*method)(Args...)) {
+        return Subscription(*this, Subscribe(object, method));
+    }
 
     template <class F>
     Token Subscribe(F&& callback) {
@@ -90,6 +106,10 @@ private:
         (static_cast<T*>(const_cast<void*>(e.object))->*method)(args...);
     }
     using List = std::vector<Entry>;
+
+    static void EndToken(SubscriptionSource& source, uint64_t token, void*) {
+        static_cast<Event&>(source).Unsubscribe(token);
+    }
 
     template <class M>
     static MethodKey KeyOf(M method) {

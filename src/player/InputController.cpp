@@ -20,29 +20,16 @@ void InputController::Reflect(Fields& f) {
 }
 
 void InputController::OnActivate() {
-    if (auto* updater = CustomUpdater::Instance()) updater->RegisterUnscaled(*this);
-    EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
-    if (Player* p = player.Get()) {
-        subscribedPlayer_ = player;
-        dieToken_ = p->OnPlayerDie.Subscribe([this] { PlayerOnOnPlayerDie(); });
-    }
-}
-
-void InputController::OnDeactivate() {
-    if (auto* updater = CustomUpdater::Instance()) updater->UnregisterUnscaled(*this);
-    auto& bus = EventsManager::Instance();
-    bus.Unsubscribe(EventKeys::GameDraggingStart, *this);
-    bus.Unsubscribe(EventKeys::GameDraggingEnd, *this);
-    bus.Unsubscribe(EventKeys::GameLevelStarted, *this);
-    if (Player* p = subscribedPlayer_.Get()) p->OnPlayerDie.Unsubscribe(dieToken_);
-    subscribedPlayer_ = nullptr;
+    if (auto* updater = CustomUpdater::Instance()) subscriptions += updater->ListenUnscaled(*this);
+    subscriptions += EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
+    if (Player* p = player.Get()) subscriptions += p->OnPlayerDie.Listen([this] { PlayerOnOnPlayerDie(); });
 }
 
 void InputController::OnEvent(std::string_view eventKey, std::span<const std::any> pars) {
     if (eventKey == EventKeys::GameLevelStarted) {
         auto& bus = EventsManager::Instance();
-        bus.Subscribe(EventKeys::GameDraggingStart, *this);
-        bus.Subscribe(EventKeys::GameDraggingEnd, *this);
+        subscriptions += bus.Listen(EventKeys::GameDraggingStart, *this);
+        subscriptions += bus.Listen(EventKeys::GameDraggingEnd, *this);
     } else if (eventKey == EventKeys::GameDraggingStart) {
         firstTouchPos = currentTouchPos = SamplePointer();
         AimingStart();

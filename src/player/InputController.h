@@ -40,14 +40,11 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     Vec3 firstTouchPos{0};
     Vec3 currentTouchPos{0};
     bool isAiming = false;
-    Ref<Player> subscribedPlayer_;
-    Event<>::Token dieToken_ = 0;
 };
 
 } // namespace sb

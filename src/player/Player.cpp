@@ -35,42 +35,20 @@ void Player::OnActivate() {
     if (Entity* marker = InteractiveEffect.Get()) marker->SetActive(true);
 
     if (HealthComponent* h = healthComponent.Get()) {
-        subHealth_ = healthComponent;
-        tokens_[0] = h->OnDeathEvent().Subscribe([this](DamageInfo i) { HealthComponentOnOnDeathEvent(i); });
-        tokens_[1] = h->OnHitEvent().Subscribe([this](DamageInfo i) { HealthComponentOnOnHitEvent(i); });
+        subscriptions += h->OnDeathEvent().Listen([this](DamageInfo i) { HealthComponentOnOnDeathEvent(i); });
+        subscriptions += h->OnHitEvent().Listen([this](DamageInfo i) { HealthComponentOnOnHitEvent(i); });
     }
     if (PlayerTargetingController* t = targetingController.Get()) {
-        subTargeting_ = targetingController;
-        tokens_[2] = t->OnAttackStarted.Subscribe([this] { EffectsUtills::Spawn(attackStartEffect); });
-        tokens_[3] = t->OnAttackDamaged.Subscribe([this] { EffectsUtills::Spawn(attackDamageEffect); });
+        subscriptions += t->OnAttackStarted.Listen([this] { EffectsUtills::Spawn(attackStartEffect); });
+        subscriptions += t->OnAttackDamaged.Listen([this] { EffectsUtills::Spawn(attackDamageEffect); });
     }
     if (PlayerMovementController* m = movementController.Get()) {
-        subMovement_ = movementController;
-        tokens_[4] = m->OnMovementStartEvent.Subscribe([this] { runEffect = EffectsUtills::Spawn(runingEffect); });
-        tokens_[5] = m->OnMovementEndEvent.Subscribe([this] {
+        subscriptions += m->OnMovementStartEvent.Listen([this] { runEffect = EffectsUtills::Spawn(runingEffect); });
+        subscriptions += m->OnMovementEndEvent.Listen([this] {
             if (runEffect) EffectsUtills::Despawn(runEffect); // the handle stays
         });
-        tokens_[6] = m->OnRebound.Subscribe([this] { EffectsUtills::Spawn(reboundEffect); });
+        subscriptions += m->OnRebound.Listen([this] { EffectsUtills::Spawn(reboundEffect); });
     }
-}
-
-void Player::OnDeactivate() {
-    if (HealthComponent* h = subHealth_.Get()) {
-        h->OnDeathEvent().Unsubscribe(tokens_[0]);
-        h->OnHitEvent().Unsubscribe(tokens_[1]);
-    }
-    if (PlayerTargetingController* t = subTargeting_.Get()) {
-        t->OnAttackStarted.Unsubscribe(tokens_[2]);
-        t->OnAttackDamaged.Unsubscribe(tokens_[3]);
-    }
-    if (PlayerMovementController* m = subMovement_.Get()) {
-        m->OnMovementStartEvent.Unsubscribe(tokens_[4]);
-        m->OnMovementEndEvent.Unsubscribe(tokens_[5]);
-        m->OnRebound.Unsubscribe(tokens_[6]);
-    }
-    subHealth_ = nullptr;
-    subTargeting_ = nullptr;
-    subMovement_ = nullptr;
 }
 
 void Player::HealthComponentOnOnHitEvent(DamageInfo) { EffectsUtills::Spawn(hitEffect); }

@@ -53,19 +53,12 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void HealthComponentOnOnDeathEvent(DamageInfo info);
     void HealthComponentOnOnHitEvent(DamageInfo info);
 
     SpawnedEffectHandle runEffect;
-
-    // What the handlers were subscribed to, so they can be removed even if a part changed since.
-    Ref<HealthComponent> subHealth_;
-    Ref<PlayerTargetingController> subTargeting_;
-    Ref<PlayerMovementController> subMovement_;
-    uint64_t tokens_[7] = {};
 };
 
 } // namespace sb

@@ -12,17 +12,8 @@ void PlayerAnimationEventsHandler::Reflect(Fields& f) { f("animator", animator);
 void PlayerAnimationEventsHandler::OnActivate() {
     Animator* a = animator ? animator.Get() : GetComponent<Animator>();
     if (!a) return;
-    registeredWith_ = Ref<Animator>(a);
-    startToken_ = a->RegisterEvent(AttackStartEventName, [this] { AttackAnimationStart(); });
-    endToken_ = a->RegisterEvent(AttackEndEventName, [this] { AttackAnimationEnded(); });
-}
-
-void PlayerAnimationEventsHandler::OnDeactivate() {
-    if (Animator* a = registeredWith_.Get()) {
-        a->UnregisterEvent(startToken_);
-        a->UnregisterEvent(endToken_);
-    }
-    registeredWith_ = nullptr;
+    subscriptions += a->ListenEvent(AttackStartEventName, [this] { AttackAnimationStart(); });
+    subscriptions += a->ListenEvent(AttackEndEventName, [this] { AttackAnimationEnded(); });
 }
 
 SB_REGISTER_COMPONENT(PlayerAnimationEventsHandler);

@@ -29,12 +29,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
-
-private:
-    Ref<Animator> registeredWith_;
-    uint64_t startToken_ = 0;
-    uint64_t endToken_ = 0;
 };
 
 } // namespace sb

@@ -29,17 +29,9 @@ void PlayerMovementController::Reflect(Fields& f) {
 }
 
 void PlayerMovementController::OnActivate() {
-    aimToken_ = InputController::AimingEndEvent.Subscribe([this](AimingData d) { OnAimingEnd(d); });
-    if (PlayerTargetingController* t = targetingController.Get()) {
-        subscribedTargeting_ = targetingController;
-        reboundToken_ = t->OnDirectionChanged.Subscribe([this] { OnDirectionChanged(); });
-    }
-}
-
-void PlayerMovementController::OnDeactivate() {
-    InputController::AimingEndEvent.Unsubscribe(aimToken_);
-    if (PlayerTargetingController* t = subscribedTargeting_.Get()) t->OnDirectionChanged.Unsubscribe(reboundToken_);
-    subscribedTargeting_ = nullptr;
+    subscriptions += InputController::AimingEndEvent.Listen([this](AimingData d) { OnAimingEnd(d); });
+    if (PlayerTargetingController* t = targetingController.Get())
+        subscriptions += t->OnDirectionChanged.Listen([this] { OnDirectionChanged(); });
 }
 
 Vec3 PlayerMovementController::BodyVelocity() const {

@@ -52,7 +52,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
     void OnUpdate() override;
     void OnPhysicsStep() override;
 
@@ -61,10 +60,6 @@ private:
 
     DashState dash_;
     bool isMoving = false;
-
-    Ref<PlayerTargetingController> subscribedTargeting_;
-    uint64_t aimToken_ = 0;
-    uint64_t reboundToken_ = 0;
 };
 
 } // namespace sb

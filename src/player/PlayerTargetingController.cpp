@@ -38,23 +38,12 @@ void PlayerTargetingController::Reflect(Fields& f) {
 
 void PlayerTargetingController::OnActivate() {
     if (Player* p = player.Get()) {
-        subscribedPlayer_ = player;
         if (PlayerMovementController* m = p->GetMovementController())
-            moveToken_ = m->OnMovementStartEvent.Subscribe([this] { ResetAttack(); });
+            subscriptions += m->OnMovementStartEvent.Listen([this] { ResetAttack(); });
         if (PlayerAnimationEventsHandler* h = p->GetAnimationEventsHandler())
-            attackEndToken_ = h->OnAttackEndedEvent.Subscribe([this] { ResetAttack(); });
+            subscriptions += h->OnAttackEndedEvent.Listen([this] { ResetAttack(); });
     }
-    if (auto* updater = CustomUpdater::Instance()) updater->Register(*this);
-}
-
-void PlayerTargetingController::OnDeactivate() {
-    if (Player* p = subscribedPlayer_.Get()) {
-        if (PlayerMovementController* m = p->GetMovementController()) m->OnMovementStartEvent.Unsubscribe(moveToken_);
-        if (PlayerAnimationEventsHandler* h = p->GetAnimationEventsHandler())
-            h->OnAttackEndedEvent.Unsubscribe(attackEndToken_);
-    }
-    subscribedPlayer_ = nullptr;
-    if (auto* updater = CustomUpdater::Instance()) updater->Unregister(*this);
+    if (auto* updater = CustomUpdater::Instance()) subscriptions += updater->Listen(*this);
 }
 
 void PlayerTargetingController::CustomUpdate(float) { Refresh(); }

@@ -45,7 +45,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void Refresh();
@@ -56,9 +55,6 @@ private:
     bool Attacked(const IDamagedObject& o) const;
 
     std::vector<Ref<IDamagedObject>> attackedObjects;
-    Ref<Player> subscribedPlayer_;
-    uint64_t moveToken_ = 0;
-    uint64_t attackEndToken_ = 0;
 };
 
 } // namespace sb

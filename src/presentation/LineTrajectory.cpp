@@ -25,20 +25,9 @@ void LineTrajectory::OnCreate() {
 }
 
 void LineTrajectory::OnActivate() {
-    tokens_[0] = InputController::AimingStartEvent.Subscribe([this] { OnAimingStart(); });
-    tokens_[1] = InputController::AimingChangedEvent.Subscribe([this](AimingData d) { OnAimingChanged(d); });
-    tokens_[2] = InputController::AimingEndEvent.Subscribe([this](AimingData) { Hide(); });
-    subscribed_ = true;
-}
-
-void LineTrajectory::OnDeactivate() { UnsubscribeInput(); }
-
-void LineTrajectory::UnsubscribeInput() {
-    if (!subscribed_) return;
-    InputController::AimingStartEvent.Unsubscribe(tokens_[0]);
-    InputController::AimingChangedEvent.Unsubscribe(tokens_[1]);
-    InputController::AimingEndEvent.Unsubscribe(tokens_[2]);
-    subscribed_ = false;
+    subscriptions += InputController::AimingStartEvent.Listen([this] { OnAimingStart(); });
+    subscriptions += InputController::AimingChangedEvent.Listen([this](AimingData d) { OnAimingChanged(d); });
+    subscriptions += InputController::AimingEndEvent.Listen([this](AimingData) { Hide(); });
 }
 
 void LineTrajectory::Show() {

@@ -24,12 +24,10 @@ public:
 
     void Show();
     void Hide();
-    void UnsubscribeInput();
 
 protected:
     void OnCreate() override;
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void OnAimingStart();
@@ -41,8 +39,6 @@ private:
     Vec3 direction{0};
     std::vector<Vec3> linePoints;
     int currentPointsCount = 0;
-    uint64_t tokens_[3] = {};
-    bool subscribed_ = false;
 };
 
 } // namespace sb

@@ -11,11 +11,7 @@ namespace sb {
 void MoveTrajectory::Reflect(Fields& f) { f("speed", speed); }
 
 void MoveTrajectory::OnActivate() {
-    if (auto* updater = CustomUpdater::Instance()) updater->RegisterUnscaled(*this);
-}
-
-void MoveTrajectory::OnDeactivate() {
-    if (auto* updater = CustomUpdater::Instance()) updater->UnregisterUnscaled(*this);
+    if (auto* updater = CustomUpdater::Instance()) subscriptions += updater->ListenUnscaled(*this);
 }
 
 void MoveTrajectory::OnStart() { lineRend = Ref<LineRenderer>(GetComponent<LineRenderer>()); }

@@ -27,24 +27,12 @@ void OffScreenIndicatorConnector::OnCreate() {
 }
 
 void OffScreenIndicatorConnector::OnActivate() {
-    EventsManager::Instance().Subscribe(EventKeys::GameLevelCreated, *this);
-    if (LevelManager* lm = LevelManager::Instance()) {
-        levelManager_ = Ref<LevelManager>(lm);
-        lm->OnLevelEnd.Subscribe(this, &OffScreenIndicatorConnector::OnLevelEnd);
-    }
+    subscriptions += EventsManager::Instance().Listen(EventKeys::GameLevelCreated, *this);
+    if (LevelManager* lm = LevelManager::Instance())
+        subscriptions += lm->OnLevelEnd.Listen(this, &OffScreenIndicatorConnector::OnLevelEnd);
 }
 
-void OffScreenIndicatorConnector::OnDeactivate() {
-    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelCreated, *this);
-    if (LevelManager* lm = levelManager_.Get()) lm->OnLevelEnd.Unsubscribe(this, &OffScreenIndicatorConnector::OnLevelEnd);
-    levelManager_ = nullptr;
-}
-
-void OffScreenIndicatorConnector::OnDestroy() {
-    for (const Ref<IEnemy>& e : watched_)
-        if (IEnemy* enemy = e.Get()) enemy->DeathEvent().Unsubscribe(this, &OffScreenIndicatorConnector::EnemyDeath);
-    watched_.clear();
-}
+void OffScreenIndicatorConnector::OnDestroy() { watched_.clear(); }
 
 void OffScreenIndicatorConnector::OnEvent(std::string_view eventKey, std::span<const std::any>) {
     if (eventKey == EventKeys::GameLevelCreated) AddLevelEnemies();
@@ -59,11 +47,9 @@ void OffScreenIndicatorConnector::AddLevelEnemies() {
         IEnemy* enemy = e.Get();
         if (!enemy) continue;
         // The same level announced twice must not make one death count twice.
-        if (std::find_if(watched_.begin(), watched_.end(), [&](const Ref<IEnemy>& w) { return w.Get() == enemy; }) ==
-            watched_.end()) {
-            enemy->DeathEvent().Subscribe(this, &OffScreenIndicatorConnector::EnemyDeath);
-            watched_.push_back(e);
-        }
+        if (std::find_if(watched_.begin(), watched_.end(), [&](const Watch& w) { return w.enemy.Get() == enemy; }) ==
+            watched_.end())
+            watched_.push_back({e, enemy->DeathEvent().Listen(this, &OffScreenIndicatorConnector::EnemyDeath)});
         AddTarget(enemy->Transform());
     }
 }
@@ -71,8 +57,7 @@ void OffScreenIndicatorConnector::AddLevelEnemies() {
 void OffScreenIndicatorConnector::EnemyDeath(IEnemy* enemy) {
     if (!enemy) return;
     RemoveTarget(enemy->Transform());
-    enemy->DeathEvent().Unsubscribe(this, &OffScreenIndicatorConnector::EnemyDeath);
-    std::erase_if(watched_, [&](const Ref<IEnemy>& w) { return w.Get() == enemy || !w; });
+    std::erase_if(watched_, [&](const Watch& w) { return w.enemy.Get() == enemy || !w.enemy; });
 }
 
 void OffScreenIndicatorConnector::OnLevelEnd(bool) {

@@ -10,7 +10,6 @@ namespace sb {
 
 class EdgeMarkers;
 class IEnemy;
-class LevelManager;
 class Transform;
 
 // Hands the enemies of each new level to the edge-marker layer on its entity, takes each one
@@ -34,16 +33,19 @@ public:
 protected:
     void OnCreate() override;
     void OnActivate() override;
-    void OnDeactivate() override;
     void OnDestroy() override;
 
 private:
     void AddLevelEnemies();
 
     Ref<EdgeMarkers> indicatorController;
-    Ref<LevelManager> levelManager_; // the manager whose end-of-level event this listens to
-    // Enemies whose death this listens to; a connector that goes first leaves none calling it.
-    std::vector<Ref<IEnemy>> watched_;
+    // Enemies whose death this listens to, kept while inactive too; a connector that goes first
+    // leaves none calling it.
+    struct Watch {
+        Ref<IEnemy> enemy;
+        Subscription death;
+    };
+    std::vector<Watch> watched_;
 };
 
 } // namespace sb

@@ -23,18 +23,9 @@ void SpriteTrajectory::OnCreate() {
 }
 
 void SpriteTrajectory::OnActivate() {
-    tokens_[0] = InputController::AimingStartEvent.Subscribe([this] { OnAimingStart(); });
-    tokens_[1] = InputController::AimingChangedEvent.Subscribe([this](AimingData d) { OnAimingChanged(d); });
-    tokens_[2] = InputController::AimingEndEvent.Subscribe([this](AimingData) { SetArrowVisible(false); });
-    subscribed_ = true;
-}
-
-void SpriteTrajectory::OnDeactivate() {
-    if (!subscribed_) return;
-    InputController::AimingStartEvent.Unsubscribe(tokens_[0]);
-    InputController::AimingChangedEvent.Unsubscribe(tokens_[1]);
-    InputController::AimingEndEvent.Unsubscribe(tokens_[2]);
-    subscribed_ = false;
+    subscriptions += InputController::AimingStartEvent.Listen([this] { OnAimingStart(); });
+    subscriptions += InputController::AimingChangedEvent.Listen([this](AimingData d) { OnAimingChanged(d); });
+    subscriptions += InputController::AimingEndEvent.Listen([this](AimingData) { SetArrowVisible(false); });
 }
 
 void SpriteTrajectory::SetArrowVisible(bool visible) {

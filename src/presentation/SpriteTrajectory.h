@@ -25,7 +25,6 @@ public:
 protected:
     void OnCreate() override;
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void OnAimingStart();
@@ -34,8 +33,6 @@ private:
     void MoveToPlayer();
 
     float spriteHeigt = 0;
-    uint64_t tokens_[3] = {};
-    bool subscribed_ = false;
 };
 
 } // namespace sb

@@ -18,27 +18,16 @@ void TimeController::Reflect(Fields& f) {
     f.RequireRef("timeSettings", timeSettings, "is required: the level's time scales");
 }
 
+// Deactivation ends these; an eased change under way keeps running until it reaches its target
+// (TimeScaleEase).
 void TimeController::OnActivate() {
     auto& bus = EventsManager::Instance();
-    bus.Subscribe(EventKeys::GameLevelStarted, *this);
-    bus.Subscribe(EventKeys::GameLevelCreated, *this);
-    bus.Subscribe(EventKeys::GameMovingEnd, *this);
-    aimToken_ = InputController::AimingEndEvent.Subscribe([this](AimingData d) { OnAimingEnd(d); });
-    if (LevelManager* lm = LevelManager::Instance()) {
-        levelManager_ = Ref<LevelManager>(lm);
-        levelEndToken_ = lm->OnLevelEnd.Subscribe([this](bool win) { OnLevelEnd(win); });
-    }
-}
-
-void TimeController::OnDeactivate() {
-    auto& bus = EventsManager::Instance();
-    bus.Unsubscribe(EventKeys::GameLevelStarted, *this);
-    bus.Unsubscribe(EventKeys::GameLevelCreated, *this);
-    bus.Unsubscribe(EventKeys::GameMovingEnd, *this);
-    InputController::AimingEndEvent.Unsubscribe(aimToken_);
-    if (LevelManager* lm = levelManager_.Get()) lm->OnLevelEnd.Unsubscribe(levelEndToken_);
-    levelManager_ = nullptr;
-    // An eased change under way keeps running until it reaches its target (TimeScaleEase).
+    subscriptions += bus.Listen(EventKeys::GameLevelStarted, *this);
+    subscriptions += bus.Listen(EventKeys::GameLevelCreated, *this);
+    subscriptions += bus.Listen(EventKeys::GameMovingEnd, *this);
+    subscriptions += InputController::AimingEndEvent.Listen([this](AimingData d) { OnAimingEnd(d); });
+    if (LevelManager* lm = LevelManager::Instance())
+        subscriptions += lm->OnLevelEnd.Listen([this](bool win) { OnLevelEnd(win); });
 }
 
 void TimeController::OnEvent(std::string_view eventKey, std::span<const std::any>) {

@@ -9,7 +9,6 @@
 namespace sb {
 
 class TimeSettings;
-class LevelManager;
 
 // The only writer of the global time scale: near-frozen while the player stands and aims, normal
 // during a dash and after the last kill, a final slow motion at the end. Eased changes run in real
@@ -30,7 +29,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void TryFreeze();
@@ -38,9 +36,6 @@ private:
     void SetTimeScale(float scale, float switchDuration, bool isSmooth);
 
     bool isMainTaskCompleted = false;
-    uint64_t aimToken_ = 0;
-    uint64_t levelEndToken_ = 0;
-    Ref<LevelManager> levelManager_;
 };
 
 } // namespace sb

@@ -14,15 +14,7 @@ void ButtonClickListener::Reflect(Fields& f) {
 }
 
 void ButtonClickListener::OnActivate() {
-    if (Button* b = _button.Get()) {
-        b->OnClick.Subscribe(this, &ButtonClickListener::OnButtonClicked);
-        connected_ = b;
-    }
-}
-
-void ButtonClickListener::OnDeactivate() {
-    if (Button* b = connected_.Get()) b->OnClick.Unsubscribe(this, &ButtonClickListener::OnButtonClicked);
-    connected_ = nullptr;
+    if (Button* b = _button.Get()) subscriptions += b->OnClick.Listen(this, &ButtonClickListener::OnButtonClicked);
 }
 
 void ButtonClickListener::OnButtonClicked() { EventsManager::Instance().Send(_key); }

@@ -20,12 +20,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
-
-private:
-    // The button actually listened to: `_button` may be pointed elsewhere while active, and the
-    // old button must still be let go of.
-    Ref<Button> connected_;
 };
 
 } // namespace sb

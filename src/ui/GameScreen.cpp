@@ -36,14 +36,8 @@ void GameScreen::Reflect(Fields& f) {
 
 void GameScreen::OnActivate() {
     EventsManager& bus = EventsManager::Instance();
-    bus.Subscribe(EventKeys::GameEnemyDown, *this, false);
-    bus.Subscribe(EventKeys::GameLevelCreated, *this, false);
-}
-
-void GameScreen::OnDeactivate() {
-    EventsManager& bus = EventsManager::Instance();
-    bus.Unsubscribe(EventKeys::GameEnemyDown, *this);
-    bus.Unsubscribe(EventKeys::GameLevelCreated, *this);
+    subscriptions += bus.Listen(EventKeys::GameEnemyDown, *this, false);
+    subscriptions += bus.Listen(EventKeys::GameLevelCreated, *this, false);
 }
 
 void GameScreen::OnEvent(std::string_view eventKey, std::span<const std::any>) {

@@ -31,7 +31,6 @@ public:
 
 protected:
     void OnActivate() override;
-    void OnDeactivate() override;
 
 private:
     void SetEnemiesCount();

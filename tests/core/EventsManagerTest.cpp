@@ -156,6 +156,37 @@ TEST_F(EventsManagerTest, DestroyedComponentThatStayedSubscribedIsSkippedAndDrop
     EXPECT_EQ(bus.HandlerCount("k"), 1u);
 }
 
+// A handle names its own entry: with two entries of one handler, ending the later one keeps the
+// first, where Unsubscribe would take the first.
+TEST_F(EventsManagerTest, AHandleEndsItsOwnEntryAndAOneShotOneEndsByItself) {
+    bus.Subscribe("k", a, false);
+    Subscription second = bus.Listen("k", a, false);
+    Subscription once = bus.Listen("k", b, true);
+    second.Reset();
+    bus.Send("k");
+    bus.Send("k");
+    EXPECT_EQ(log, (Log{"a:k", "b:k", "a:k"}));
+    once.Reset(); // its entry went with the first send; nothing else goes
+    EXPECT_EQ(bus.HandlerCount("k"), 1u);
+}
+
+TEST(EventsManagerRuns, AHandleFromAnEarlierRunEndsNothingInTheNext) {
+    Log log;
+    Recorder a{"a", log};
+    Subscription old;
+    {
+        Engine first;
+        old = EventsManager::Instance().Listen("k", a);
+    }
+    Engine second;
+    EventsManager& bus = EventsManager::Instance(); // a fresh bus; the old one took its handles along
+    EXPECT_FALSE(old.Active());
+    Subscription fresh = bus.Listen("k", a);
+    old.Reset();
+    bus.Send("k");
+    EXPECT_EQ(log, (Log{"a:k"}));
+}
+
 TEST_F(EventsManagerTest, WarmSendToTenHandlersAllocatesNothing) {
     struct Counter : IEventHandler {
         void OnEvent(std::string_view, std::span<const std::any>) override { ++calls; }

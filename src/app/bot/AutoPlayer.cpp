@@ -102,10 +102,10 @@ AutoPlayer::AutoPlayer(Engine& engine) : engine_(engine) {
     targets_.reserve(32);
     buttons_.reserve(8);
     colliders_.reserve(64);
-    EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
+    levelStarted_ = EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
 }
 
-AutoPlayer::~AutoPlayer() { EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this); }
+AutoPlayer::~AutoPlayer() = default;
 
 void AutoPlayer::Step() {
     if (gesture_.kind != Gesture::Kind::None) {

@@ -3,6 +3,7 @@
 #include "app/bot/GunModel.h"
 #include "core/IEventHandler.h"
 #include "platform/Ref.h"
+#include "platform/Subscription.h"
 #include "platform/math/Math.h"
 
 #include <cstdint>
@@ -127,6 +128,7 @@ private:
     std::vector<Vec2> targets_;
     std::vector<float> enemyDistances_;
     uint32_t wallMask_ = 0;
+    Subscription levelStarted_;
 };
 
 } // namespace sb

@@ -10,19 +10,16 @@
 namespace sb {
 
 LevelReport::LevelReport(std::ostream& out) : out_(out), runStart_(Time::RealTimeSinceStartup()) {
-    EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
+    levelStarted_ = EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
 }
 
-LevelReport::~LevelReport() {
-    EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this);
-    if (LevelManager* m = manager_.Get()) m->OnLevelEnd.Unsubscribe(token_);
-}
+LevelReport::~LevelReport() = default;
 
 void LevelReport::Step() {
     if (manager_) return;
     if (LevelManager* m = LevelManager::Instance()) {
         manager_ = Ref<LevelManager>(*m);
-        token_ = m->OnLevelEnd.Subscribe([this](bool isWin) { OnLevelEnd(isWin); });
+        levelEnd_ = m->OnLevelEnd.Listen([this](bool isWin) { OnLevelEnd(isWin); });
     }
 }
 

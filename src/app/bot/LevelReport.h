@@ -1,6 +1,7 @@
 #pragma once
 #include "core/IEventHandler.h"
 #include "platform/Ref.h"
+#include "platform/Subscription.h"
 
 #include <cstdint>
 #include <ostream>
@@ -34,7 +35,8 @@ private:
 
     std::ostream& out_;
     Ref<LevelManager> manager_;
-    uint64_t token_ = 0;
+    Subscription levelStarted_;
+    Subscription levelEnd_;
     bool inLevel_ = false;
     int levelCount_ = 0;
     double levelStart_ = 0;

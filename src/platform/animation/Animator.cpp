@@ -160,6 +160,10 @@ void Animator::UnregisterEvent(EventToken token) {
     channels_[channel - 1]->event.Unsubscribe(token & 0xFFFFFFFFu);
 }
 
+Subscription Animator::ListenEvent(std::string_view name, std::function<void()> operation) {
+    return channels_[static_cast<size_t>(ChannelIndex(name))]->event.Listen(std::move(operation));
+}
+
 bool Animator::Interrupted(uint32_t epoch) const {
     return epoch != epoch_ || !IsActiveAndEnabled() || controller.Get() != bound_;
 }

@@ -58,6 +58,8 @@ public:
     using EventToken = uint64_t;
     EventToken RegisterEvent(std::string_view name, std::function<void()> operation);
     void UnregisterEvent(EventToken token);
+    // The same registration held as a handle, which unregisters when reset or destroyed.
+    Subscription ListenEvent(std::string_view name, std::function<void()> operation);
 
     // Raised with the state's name whenever a state is entered, the default one at activation too.
     Event<std::string_view> OnStateEntered;
