@@ -102,6 +102,7 @@ AutoPlayer::AutoPlayer(Engine& engine) : engine_(engine) {
     targets_.reserve(32);
     buttons_.reserve(8);
     colliders_.reserve(64);
+    endTerms_.reserve(64);
     levelStarted_ = EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
 }
 
@@ -349,6 +350,11 @@ void AutoPlayer::CollectPlanes(Vec2 from) {
 std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
     Move best;
     CollectPlanes(from);
+    const Vec3 standing(from.x, feetY_, from.y);
+    for (size_t g = 0; g < guns_.size() && g < MaxGuns; ++g) {
+        openings_[g] = guns_[g].Start();
+        guns_[g].Step(openings_[g], standing, 0, 0);
+    }
     targets_.clear();
     bool portal = false;
     if (!enemies_.empty()) {
@@ -417,6 +423,10 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     float clearance = ClearanceCap;
     bool hazard = false, bumped = false, reached = false;
     uint32_t struck = 0;
+    // The sample at which each enemy is struck (its gun stops there), or none.
+    constexpr int Never = 1 << 30;
+    int struckAt[32];
+    std::fill(std::begin(struckAt), std::end(struckAt), Never);
     float beyond = 0;
     auto danger = [&](Vec2 p, float t) {
         for (const Threat& b : threats_) {
@@ -429,36 +439,10 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
                 if (glm::length(p - (h.position + h.velocity * t)) < BodyRadius + h.radius + HazardMargin) hazard = true;
             }
     };
-    // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
-    GunModel::State shots[16];
-    bool cooling[16];
-    const size_t gunCount = std::min<size_t>(guns_.size(), 16);
-    for (size_t g = 0; g < gunCount; ++g) {
-        const GunModel& gun = guns_[g];
-        shots[g] = gun.Start();
-        const Vec3 end(last.position.x, feetY_, last.position.y);
-        cooling[g] = !gun.MayFireAt(end, last.time + StandAfterDash);
-        for (size_t i = 0; cooling[g] && i < samples_.size(); ++i)
-            cooling[g] = !gun.MayFireAt(Vec3(samples_[i].position.x, feetY_, samples_[i].position.y), samples_[i].time);
-    }
-    float previous = 0;
-    auto guns = [&](Vec2 p, float t) {
-        const float dt = t - previous;
-        previous = t;
-        for (size_t g = 0; g < gunCount; ++g) {
-            const GunModel& gun = guns_[g];
-            GunModel::State& shot = shots[g];
-            if (cooling[g]) continue;
-            if (!(struck & (1u << gun.enemy))) gun.Step(shot, Vec3(p.x, feetY_, p.y), dt, t);
-            if (shot.fired && t >= shot.at) {
-                const float gap = glm::length(p - gun.ShotAt(shot, t)) - (BodyRadius + gun.radius + BulletMargin);
-                if (gap < clearance && (gap >= 0 || gun.ShotReaches(shot, p))) clearance = gap;
-            }
-        }
-    };
-    for (const DashModel::Sample& s : samples_) {
+    const int sampleCount = static_cast<int>(samples_.size());
+    for (int i = 0; i < sampleCount; ++i) {
+        const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
         danger(s.position, s.time);
-        guns(s.position, s.time);
         const Vec2 zone = s.position + s.forward * StrikeAhead;
         if (portal) {
             if (!targets_.empty() && glm::length(zone - targets_.front()) < PortalReach) reached = true;
@@ -469,6 +453,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             const Vec2 ep = enemies_[e].position + enemies_[e].velocity * s.time;
             if (glm::length(zone - ep) < StrikeReach) {
                 struck |= 1u << e;
+                struckAt[e] = i;
                 if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
             } else if (glm::length(s.position - ep) < 2 * BodyRadius) {
                 bumped = true; // walks into a body it has not struck
@@ -478,47 +463,103 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             if (glm::length(s.position - b.position) < BodyRadius + b.radius + 0.1f) bumped = true;
     }
     // Standing at the end while time slows again.
-    for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) {
-        danger(last.position, last.time + t);
-        guns(last.position, last.time + t);
-    }
+    for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) danger(last.position, last.time + t);
 
-    Move m;
-    m.direction = direction;
-    m.strength = strength;
-    m.clearance = clearance;
     const bool hitTarget = portal ? reached : (target >= 0 && (struck & (1u << target)));
-    m.attack = hitTarget;
-    float score = 0;
-    if (hazard) score -= 10000;
-    if (clearance < 0) score -= 5000 - clearance * 1000;
-    else score += clearance * 20;
-    if (bumped) score -= 3000; // a body in the way stops the dash short, often in reach of a blade
-    if (hitTarget) {
-        score += 2000 - 50.0f * target;
-        if (!portal) score -= 10 * std::fabs(beyond - Overshoot);
-    }
-    score += 30.0f * static_cast<float>(std::popcount(struck));
-    // Where it ends: not against a wall, and with a line to the nearest thing to go for.
     const Vec2 end = last.position;
-    for (const Plane& p : planes_)
-        if (std::fabs(glm::dot(end - p.point, p.normal)) < 1.0f) score -= 20;
+    endTerms_.clear();
+    auto scoreWith = [&](float c) {
+        float score = 0;
+        if (hazard) score -= 10000;
+        if (c < 0) score -= 5000 - c * 1000;
+        else score += c * 20;
+        if (bumped) score -= 3000; // a body in the way stops the dash short, often in reach of a blade
+        if (hitTarget) {
+            score += 2000 - 50.0f * target;
+            if (!portal) score -= 10 * std::fabs(beyond - Overshoot);
+        }
+        score += 30.0f * static_cast<float>(std::popcount(struck));
+        // Where it ends: not against a wall, and with a line to the nearest thing to go for.
+        for (const Plane& p : planes_)
+            if (std::fabs(glm::dot(end - p.point, p.normal)) < 1.0f) score -= 20;
+        for (float term : endTerms_) score += term;
+        return score;
+    };
+    // A line to what comes next adds at most 300 (and 300 more for the exit) and its other terms
+    // only take away: a dash that cannot beat the best with that much casts no lines.
+    if (!hitTarget) {
+        float bound = scoreWith(clearance) + 300.0f;
+        if (portal && !targets_.empty()) bound += 300.0f;
+        if (!(bound > best.score)) return;
+    }
+    // What the end scores does not hang on the clearance; the lines are cast once.
     if (!hitTarget) {
         for (size_t e = 0; e < enemies_.size(); ++e) {
             if (struck & (1u << e)) continue;
             const Vec2 ep = enemies_[e].position;
             const float dist = glm::length(ep - end);
-            if (dist < 2.0f) score -= 300; // within a blade's reach
+            if (dist < 2.0f) endTerms_.push_back(-300.0f); // within a blade's reach
             if (ClearLine(end, ep)) {
-                score += 300 - 20 * std::fabs(dist - 5);
+                endTerms_.push_back(300 - 20 * std::fabs(dist - 5));
                 break;
             }
         }
         if (portal && !targets_.empty() && ClearLine(end, targets_.front()))
-            score += 300 - 20 * glm::length(targets_.front() - end);
+            endTerms_.push_back(300 - 20 * glm::length(targets_.front() - end));
     }
+    // The guns' shots only lower the clearance, and the score only falls with it: a dash that
+    // does not beat the best without them cannot beat it with them, and its guns are not stepped.
+    if (!(scoreWith(clearance) > best.score)) return;
+
+    // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
+    // A gun's facing only matters for a shot, so it is stepped up to its last chance to fire and
+    // no further: the last sample where it may fire, or the whole stand when it may fire by then.
+    // Steps past that cannot fire; one that never gets a chance is not stepped at all.
+    GunModel::State shots[MaxGuns];
+    int lastChance[MaxGuns];
+    const size_t gunCount = std::min<size_t>(guns_.size(), MaxGuns);
+    for (size_t g = 0; g < gunCount; ++g) {
+        const GunModel& gun = guns_[g];
+        const Vec3 stand(end.x, feetY_, end.y);
+        int chance = gun.MayFireAt(stand, last.time + StandAfterDash) ? Never : -1;
+        for (int i = sampleCount - 1; chance < 0 && i >= 0; --i) {
+            const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
+            if (gun.MayFireAt(Vec3(s.position.x, feetY_, s.position.y), s.time)) chance = i;
+        }
+        // A struck enemy's gun is not stepped from the sample after the strike.
+        if (gun.enemy >= 0 && gun.enemy < 32) chance = std::min(chance, struckAt[gun.enemy]);
+        lastChance[g] = chance;
+        // Every dash opens with the step worked out for the plan.
+        shots[g] = chance >= 0 ? openings_[g] : gun.Start();
+    }
+    float previous = 0;
+    int step = 0;
+    auto guns = [&](Vec2 p, float t) {
+        const float dt = t - previous;
+        previous = t;
+        const int at = step++;
+        for (size_t g = 0; g < gunCount; ++g) {
+            const GunModel& gun = guns_[g];
+            GunModel::State& shot = shots[g];
+            if (at > 0 && at <= lastChance[g]) gun.Step(shot, Vec3(p.x, feetY_, p.y), dt, t);
+            if (shot.fired && t >= shot.at) {
+                const float gap = glm::length(p - gun.ShotAt(shot, t)) - (BodyRadius + gun.radius + BulletMargin);
+                if (gap < clearance && (gap >= 0 || gun.ShotReaches(shot, p))) clearance = gap;
+            }
+        }
+    };
+    for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
+    for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
+
+    const float score = scoreWith(clearance);
+    if (!(score > best.score)) return;
+    Move m;
+    m.direction = direction;
+    m.strength = strength;
+    m.clearance = clearance;
+    m.attack = hitTarget;
     m.score = score;
-    if (score > best.score) best = m;
+    best = m;
 }
 
 void AutoPlayer::Pull(const Move& move) {

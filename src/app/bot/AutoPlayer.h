@@ -123,9 +123,14 @@ private:
     std::vector<Mover> blockers_; // bombs and living enemies that are not the target
     std::vector<Threat> threats_;
     std::vector<GunModel> guns_; // the living enemies that shoot
+    // Every dash of a plan starts with the same step: from where the player stands, at no time
+    // since the release. Each gun's state after it is worked out once per plan.
+    static constexpr size_t MaxGuns = 16;
+    GunModel::State openings_[MaxGuns];
     std::vector<Plane> planes_;
     std::vector<DashModel::Sample> samples_;
     std::vector<Vec2> targets_;
+    std::vector<float> endTerms_; // what a dash's end adds to its score, in order
     std::vector<float> enemyDistances_;
     uint32_t wallMask_ = 0;
     Subscription levelStarted_;
