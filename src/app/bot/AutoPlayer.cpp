@@ -568,26 +568,11 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     best = m;
 }
 
-// Whether a swordsman not struck on the way strikes the player standing at the dash's end, by the
-// game's own rules (`SwordModel`). Each is stepped along the dash, so it has turned and walked as
-// the game would by the end.
+// Whether a swordsman not struck on the way strikes the player standing at the dash's end.
 bool AutoPlayer::BladeMeetsStand(const int* struckAt) const {
-    const DashModel::Sample& last = samples_.back();
-    const Vec3 stand(last.position.x, feetY_, last.position.y);
     for (const SwordModel& sword : swords_) {
         if (sword.enemy >= 0 && sword.enemy < 32 && struckAt[sword.enemy] != Never) continue;
-        if (!sword.MayStrikeAt(stand, last.time + StandAfterDash)) continue;
-        SwordModel::State state = sword.Start();
-        float previous = 0;
-        for (const DashModel::Sample& s : samples_) {
-            sword.Step(state, Vec3(s.position.x, feetY_, s.position.y), s.time - previous, s.time, false);
-            previous = s.time;
-        }
-        for (float t = 0.05f; t <= StandAfterDash && !state.struck; t += 0.05f) {
-            sword.Step(state, stand, last.time + t - previous, last.time + t);
-            previous = last.time + t;
-        }
-        if (state.struck) return true;
+        if (sword.StrikesStand(samples_, feetY_, StandAfterDash)) return true;
     }
     return false;
 }

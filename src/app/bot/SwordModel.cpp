@@ -4,19 +4,14 @@
 #include "combat/Enemy.h"
 #include "combat/EnemyMovementController.h"
 #include "combat/EnemyTargetingController.h"
-#include "platform/Transform.h"
 
 namespace sb {
 
 std::optional<SwordModel> SwordModel::From(const Enemy& enemy) {
     const EnemyTargetingController* targeting = enemy.GetTargetingController();
     const CatanaWeapon* blade = targeting ? dynamic_cast<const CatanaWeapon*>(targeting->Gun()) : nullptr;
-    const Transform* model = enemy.modelTransform.Get();
-    if (!blade || !model) return std::nullopt;
     SwordModel m;
-    m.sight = enemy.Sight();
-    m.eye = model->Position();
-    m.rotation = model->Rotation();
+    if (!blade || !m.ReadEye(enemy)) return std::nullopt;
     m.armedIn = blade->IsArmed() ? 0 : enemy.RearmIn();
     if (const EnemyMovementController* walk = enemy.GetMovementController()) m.speed = walk->speed;
     return m;
@@ -39,6 +34,24 @@ void SwordModel::Step(State& state, Vec3 player, float dt, float t, bool mayStri
     const float length = glm::length(flat);
     if (length < 1e-4f) return;
     state.eye += Vec3(flat.x, 0, flat.y) * (speed * dt / length);
+}
+
+bool SwordModel::StrikesStand(std::span<const DashModel::Sample> dash, float feetY, float stand) const {
+    if (dash.empty()) return false;
+    const DashModel::Sample& last = dash.back();
+    const Vec3 at(last.position.x, feetY, last.position.y);
+    if (!MayStrikeAt(at, last.time + stand)) return false;
+    State state = Start();
+    float previous = 0;
+    for (const DashModel::Sample& s : dash) {
+        Step(state, Vec3(s.position.x, feetY, s.position.y), s.time - previous, s.time, false);
+        previous = s.time;
+    }
+    for (float t = 0.05f; t <= stand && !state.struck; t += 0.05f) {
+        Step(state, at, last.time + t - previous, last.time + t);
+        previous = last.time + t;
+    }
+    return state.struck;
 }
 
 } // namespace sb

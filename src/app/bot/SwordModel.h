@@ -1,12 +1,11 @@
 #pragma once
-#include "combat/EnemySight.h"
-#include "platform/math/Math.h"
+#include "app/bot/DashModel.h"
+#include "app/bot/EnemyEye.h"
 
 #include <optional>
+#include <span>
 
 namespace sb {
-
-class Enemy;
 
 // What the bot expects of one swordsman while a dash goes by. The rules are the game's own: the
 // enemy's sight (`EnemySight`: the cone, the attack range that is the blade's only reach test,
@@ -15,13 +14,9 @@ class Enemy;
 // blade armed, turns, and walks when it may. The model stands in only for the walk: at the
 // swordsman's full speed along its flat facing from the first step, which is never slower than
 // the game's run-up, so the bot errs towards keeping away.
-struct SwordModel {
-    EnemySight sight;
-    Vec3 eye{0};               // the turning model's position: where the enemy looks from
-    Quat rotation{1, 0, 0, 0}; // and its rotation, now
+struct SwordModel : EnemyEye {
     float armedIn = 0;         // game seconds from now until the blade can strike
     float speed = 0;           // walking speed; 0 without a movement controller
-    int enemy = -1;            // the bot's index of the enemy
 
     // The blade of a living enemy that carries one, read now.
     static std::optional<SwordModel> From(const Enemy& enemy);
@@ -43,6 +38,10 @@ struct SwordModel {
     bool MayStrikeAt(Vec3 player, float t) const {
         return armedIn <= t && math::Magnitude(player - eye) <= sight.attackRange + speed * t;
     }
+    // Whether it strikes the player standing at the end of `dash` (its samples, at height `feetY`)
+    // within `stand` game seconds after it, stepped as the bot steps its stand. It is stepped along
+    // the dash first, so it has turned and walked by the end as the game would.
+    bool StrikesStand(std::span<const DashModel::Sample> dash, float feetY, float stand) const;
 };
 
 } // namespace sb
