@@ -22,7 +22,7 @@ void CatanaWeapon::Reflect(Fields& f) { f("damageInfo", damageInfo); }
 
 bool CatanaWeapon::Fire(BulletList& bullets) {
     bullets.reset();
-    if (isAttack) return false;
+    if (!IsArmed()) return false;
     // The player's health, looked up afresh: the level scene's player changes with the scene.
     // With no player to strike (no level controller, or no player in it) nothing is attacked, and
     // the blade stays ready rather than latching on a swing that hit no one.

@@ -21,6 +21,8 @@ public:
     void Damage(IDamagedObject& damagedObject) override;
 
     bool IsAttack() const { return isAttack; }
+    // Whether the next attack strikes: the blade is not latched on a swing still under way.
+    bool IsArmed() const { return !isAttack; }
 
 protected:
     void OnDestroy() override;

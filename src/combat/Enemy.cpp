@@ -192,14 +192,19 @@ void Enemy::AnimatorOnStateEntered(std::string_view) {
         }
     } else if (attackAnimation_ == AttackAnimation::Playing) {
         attackAnimation_ = AttackAnimation::Cut;
-        if (swingElapsed_ >= swingLength_) EndCutSwing();
+        if (RearmIn() <= 0) EndCutSwing();
     }
+}
+
+float Enemy::RearmIn() const {
+    if (attackAnimation_ != AttackAnimation::Playing && attackAnimation_ != AttackAnimation::Cut) return 0;
+    return swingLength_ - swingElapsed_;
 }
 
 void Enemy::AdvanceSwing() {
     if (attackAnimation_ != AttackAnimation::Playing && attackAnimation_ != AttackAnimation::Cut) return;
     swingElapsed_ += Time::FrameTime();
-    if (attackAnimation_ == AttackAnimation::Cut && swingElapsed_ >= swingLength_) EndCutSwing();
+    if (attackAnimation_ == AttackAnimation::Cut && RearmIn() <= 0) EndCutSwing();
 }
 
 void Enemy::EndCutSwing() {

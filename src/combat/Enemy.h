@@ -78,6 +78,9 @@ public:
 
     // Whether the coming physics steps may walk; written by the frame's decision.
     bool CanMove() const { return canMove; }
+    // Game seconds until the swing under way reaches its end event and re-arms a blade: 0 with
+    // no swing, or one asked for whose clip has not started yet (its length is not known).
+    float RearmIn() const;
     // Bullets this enemy fired whose flight has not ended.
     const std::vector<Ref<IBullet>>& OwnedBullets() const { return ownedBullets; }
 

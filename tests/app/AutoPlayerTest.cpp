@@ -4,6 +4,10 @@
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/DashModel.h"
 #include "app/bot/GunModel.h"
+#include "app/bot/SwordModel.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "player/PlayerAnimationController.h"
 #include "combat/BulletBase.h"
 #include "combat/Enemy.h"
 #include "combat/EnemyTargetingController.h"
@@ -338,5 +342,87 @@ TEST_F(GunModelAgainstTheGame, TheForeseenShotLeavesInTheFrameTheGunFiresAlongTh
 }
 
 } // namespace
+
+// The same player, with a swordsman: the blade of tests' Blade template on the test enemy, which
+// walks (3 m/s) when allowed.
+class SwordModelAgainstTheGame : public GunModelAgainstTheGame {
+protected:
+    Enemy& SpawnSword(float attack, float move, bool swingClip) {
+        Entity& holder = engine.CreateEntity("Holder");
+        holder.SetActive(false);
+        Entity& e = Instantiate(engine.GetAssets().Template("templates/Enemy"), Vec3(0), Quat(1, 0, 0, 0), &holder.GetTransform());
+        Enemy& enemy = *e.GetComponent<Enemy>();
+        enemy.GetTargetingController()->gunTemplate = engine.GetAssets().Template("templates/Blade").GetComponent<WeaponBase>();
+        enemy.halfFovAngle = 75;
+        enemy.maxDistanceToTrackPlayer = 14;
+        enemy.maxDistanceToPlayerForAttack = attack;
+        enemy.maxDistanceToPlayerForMove = move;
+        if (swingClip)
+            enemy.GetAnimationController()->animation->controller = &engine.GetAssets().Data<AnimatorController>("data/SwingAnimator");
+        holder.SetActive(true);
+        Wall({0, -0.5f, 0}, {60, 1, 60}); // the floor it walks on
+        return enemy;
+    }
+};
+
+// One walk per row: the model foresees the real swordsman's strikes frame by frame. Standing, it
+// names the frame; walking, the model walks at full speed from the first step, so it may foresee
+// a strike a little before the game's run-up gets there, never after.
+TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansOwn) {
+    struct Row {
+        const char* what;
+        Vec3 player;
+        float attack, move;
+        bool afterAStrike; // foresee from the frame after a first strike, the blade latched
+        int window;        // frames foreseen
+        bool strikes;
+        int slack; // frames the model may foresee it early
+    };
+    const Row rows[] = {
+        {"in reach ahead: at once", {0, 0, 1}, 1.2f, 0, false, 30, true, 0},
+        {"in reach, to the side inside the cone", {0.8f, 0, 0.5f}, 1.2f, 0, false, 30, true, 0},
+        {"in reach but behind: never", {0.3f, 0, -0.8f}, 1.2f, 14, false, 120, false, 0},
+        {"out of reach, not walking: never", {0, 0, 3}, 1.2f, 0, false, 120, false, 0},
+        {"out of reach, walking: not within a fifth of a second", {0, 0, 4}, 1.2f, 14, false, 12, false, 0},
+        {"out of reach, walking up to it", {0, 0, 4}, 1.2f, 14, false, 150, true, 12},
+        {"off to the side, turning and walking up to it", {3, 0, 2}, 1.2f, 14, false, 150, true, 12},
+        {"latched by a swing: strikes again as the swing ends", {0, 0, 1}, 1.2f, 0, true, 90, true, 1},
+    };
+    const double frame = 1.0 / 60;
+    const float frameTime = static_cast<float>(frame);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        player->GetTransform().SetPosition(r.player);
+        Enemy& enemy = SpawnSword(r.attack, r.move, r.afterAStrike);
+        if (r.afterAStrike) {
+            const int before = hits;
+            for (int f = 0; f < 10 && hits == before; ++f) engine.Step(frame);
+            ASSERT_GT(hits, before) << "the first strike";
+            engine.Step(frame);
+        }
+        const std::optional<SwordModel> model = SwordModel::From(enemy);
+        ASSERT_TRUE(model.has_value());
+        EXPECT_EQ(model->armedIn > 0, r.afterAStrike);
+        SwordModel::State state = model->Start();
+        int foreseen = -1, struck = -1;
+        for (int f = 1; f <= r.window && struck < 0; ++f) {
+            const int before = hits;
+            engine.Step(frame);
+            if (hits > before) struck = f;
+            model->Step(state, player->GetTransform().Position(), frameTime, static_cast<float>(f) * frameTime);
+            if (state.struck && foreseen < 0) foreseen = f;
+        }
+        EXPECT_EQ(struck > 0, r.strikes) << "the game strikes";
+        EXPECT_EQ(foreseen > 0, r.strikes) << "the model foresees it";
+        if (r.strikes) {
+            EXPECT_LE(foreseen, struck);
+            EXPECT_GE(foreseen, struck - r.slack);
+        }
+        enemy.Dispose();
+        engine.Destroy(enemy.GetEntity().GetTransform().Parent()->GetEntity());
+        engine.Destroy(*engine.FindEntity("Wall"));
+        engine.Step(frame);
+    }
+}
 
 } // namespace sb::flowtest

@@ -60,6 +60,8 @@ constexpr float PortalReach = 0.8f;
 // into slow motion and the finger needs a moment.
 constexpr float StandAfterDash = 0.4f;
 constexpr float ClearanceCap = 1.0f;
+// The sample at which an enemy is struck, for one never struck.
+constexpr int Never = 1 << 30;
 
 Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 
@@ -270,12 +272,17 @@ void AutoPlayer::Gather(Level& level, Player& player) {
     });
     // The guns of the living, as they stand now.
     guns_.clear();
+    swords_.clear();
     for (size_t i = 0; i < enemies_.size(); ++i) {
         const Entity* entity = enemies_[i].entity.Get();
         const Enemy* enemy = entity ? entity->GetComponent<Enemy>() : nullptr;
         if (std::optional<GunModel> gun = enemy ? GunModel::From(*enemy) : std::nullopt) {
             gun->enemy = static_cast<int>(i);
             guns_.push_back(*gun);
+        }
+        if (std::optional<SwordModel> sword = enemy ? SwordModel::From(*enemy) : std::nullopt) {
+            sword->enemy = static_cast<int>(i);
+            swords_.push_back(*sword);
         }
     }
     for (Mover& h : hazards_)
@@ -424,7 +431,6 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     bool hazard = false, bumped = false, reached = false;
     uint32_t struck = 0;
     // The sample at which each enemy is struck (its gun stops there), or none.
-    constexpr int Never = 1 << 30;
     int struckAt[32];
     std::fill(std::begin(struckAt), std::end(struckAt), Never);
     float beyond = 0;
@@ -498,7 +504,6 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             if (struck & (1u << e)) continue;
             const Vec2 ep = enemies_[e].position;
             const float dist = glm::length(ep - end);
-            if (dist < 2.0f) endTerms_.push_back(-300.0f); // within a blade's reach
             if (ClearLine(end, ep)) {
                 endTerms_.push_back(300 - 20 * std::fabs(dist - 5));
                 break;
@@ -550,6 +555,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     };
     for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
+    if (BladeMeetsStand(struckAt)) endTerms_.push_back(-300.0f);
 
     const float score = scoreWith(clearance);
     if (!(score > best.score)) return;
@@ -560,6 +566,15 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     m.attack = hitTarget;
     m.score = score;
     best = m;
+}
+
+// Whether a swordsman not struck on the way strikes the player standing at the dash's end.
+bool AutoPlayer::BladeMeetsStand(const int* struckAt) const {
+    for (const SwordModel& sword : swords_) {
+        if (sword.enemy >= 0 && sword.enemy < 32 && struckAt[sword.enemy] != Never) continue;
+        if (sword.StrikesStand(samples_, feetY_, StandAfterDash)) return true;
+    }
+    return false;
 }
 
 void AutoPlayer::Pull(const Move& move) {

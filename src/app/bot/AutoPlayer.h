@@ -1,6 +1,7 @@
 #pragma once
 #include "app/bot/DashModel.h"
 #include "app/bot/GunModel.h"
+#include "app/bot/SwordModel.h"
 #include "core/IEventHandler.h"
 #include "platform/Ref.h"
 #include "platform/Subscription.h"
@@ -82,6 +83,7 @@ private:
     void TryTargets(Vec2 from, bool portal, Move& best);
     void TryFreeMoves(Vec2 from, bool portal, Move& best);
     void Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best);
+    bool BladeMeetsStand(const int* struckAt) const;
     void CollectPlanes(Vec2 from);
     bool ClearLine(Vec2 a, Vec2 b) const;
     std::optional<DashModel::WallHit> CastWall(Vec2 origin, Vec2 direction) const;
@@ -123,6 +125,7 @@ private:
     std::vector<Mover> blockers_; // bombs and living enemies that are not the target
     std::vector<Threat> threats_;
     std::vector<GunModel> guns_; // the living enemies that shoot
+    std::vector<SwordModel> swords_; // and those that strike
     // Every dash of a plan starts with the same step: from where the player stands, at no time
     // since the release. Each gun's state after it is worked out once per plan.
     static constexpr size_t MaxGuns = 16;

@@ -14,15 +14,11 @@ namespace sb {
 std::optional<GunModel> GunModel::From(const Enemy& enemy) {
     const EnemyTargetingController* targeting = enemy.GetTargetingController();
     const GunBase* gun = targeting ? dynamic_cast<const GunBase*>(targeting->Gun()) : nullptr;
-    const Transform* model = enemy.modelTransform.Get();
-    if (!gun || !model || gun->spawnBulletPositions.empty()) return std::nullopt;
+    if (!gun || gun->spawnBulletPositions.empty()) return std::nullopt;
     const BulletBase* bullet = gun->bulletTemplate.Get();
     const Transform* muzzle = gun->spawnBulletPositions.front().Get();
-    if (!bullet) return std::nullopt;
     GunModel m;
-    m.sight = enemy.Sight();
-    m.eye = model->Position();
-    m.rotation = model->Rotation();
+    if (!bullet || !m.ReadEye(enemy)) return std::nullopt;
     m.cooldown = gun->CurrentCooldown();
     if (muzzle) m.muzzle = glm::inverse(m.rotation) * (muzzle->Position() - m.eye);
     m.speed = bullet->speed;

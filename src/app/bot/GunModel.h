@@ -1,13 +1,10 @@
 #pragma once
-#include "combat/EnemySight.h"
-#include "platform/math/Math.h"
+#include "app/bot/EnemyEye.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace sb {
-
-class Enemy;
 
 // What the bot expects of one enemy's gun while a dash goes by. The rules are the game's own:
 // the enemy's sight (`EnemySight`: the cone, the ranges, the turn) and the gun's pause
@@ -15,15 +12,11 @@ class Enemy;
 // looks, fires when it attacks with the gun ready, and turns; then the gun's pause runs down. The model
 // stands in only for the rest: the enemy stays where it stands, and the shot leaves the first
 // muzzle along the facing, flat, at the bullet's speed.
-struct GunModel {
-    EnemySight sight;
-    Vec3 eye{0};            // the turning model's position: where the enemy looks from
-    Quat rotation{1, 0, 0, 0}; // and its rotation, now
+struct GunModel : EnemyEye {
     float cooldown = 0;     // the gun's pause, now
     Vec3 muzzle{0};         // the first muzzle, in the model's own axes
     float speed = 0, radius = 0.2f; // the bullet's
     uint32_t stops = 0;     // the layers that end the bullet's flight
-    int enemy = -1;         // the bot's index of the enemy
 
     // The gun of a living enemy that has one with a muzzle and a bullet, read now.
     static std::optional<GunModel> From(const Enemy& enemy);

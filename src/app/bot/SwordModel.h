@@ -1,0 +1,47 @@
+#pragma once
+#include "app/bot/DashModel.h"
+#include "app/bot/EnemyEye.h"
+
+#include <optional>
+#include <span>
+
+namespace sb {
+
+// What the bot expects of one swordsman while a dash goes by. The rules are the game's own: the
+// enemy's sight (`EnemySight`: the cone, the attack range that is the blade's only reach test,
+// the turn), and the blade's latch (`CatanaWeapon::IsArmed`, re-armed as `Enemy::RearmIn` runs
+// out), called in the order a frame calls them: the enemy looks, strikes when it attacks with the
+// blade armed, turns, and walks when it may. The model stands in only for the walk: at the
+// swordsman's full speed along its flat facing from the first step, which is never slower than
+// the game's run-up, so the bot errs towards keeping away.
+struct SwordModel : EnemyEye {
+    float armedIn = 0;         // game seconds from now until the blade can strike
+    float speed = 0;           // walking speed; 0 without a movement controller
+
+    // The blade of a living enemy that carries one, read now.
+    static std::optional<SwordModel> From(const Enemy& enemy);
+
+    struct State {
+        Vec3 eye{0};
+        Quat rotation{1, 0, 0, 0};
+        bool struck = false;
+    };
+    State Start() const { return {eye, rotation}; }
+    // One frame of `dt` game seconds that ends `t` seconds from now, with the player at `player`
+    // (its transform's position, as the enemy reads it). Once it has struck the state stays.
+    // Without `mayStrike` the frame only turns and walks: the bot leaves what happens while the
+    // player dashes past to the player's own strike, and a blade kept armed there only strikes
+    // later, so the bot errs towards keeping away.
+    void Step(State& state, Vec3 player, float dt, float t, bool mayStrike = true) const;
+    // Whether it may strike by `t` with the player standing at `player`: the blade armed by then,
+    // and the player within the attack range once the walk there is counted.
+    bool MayStrikeAt(Vec3 player, float t) const {
+        return armedIn <= t && math::Magnitude(player - eye) <= sight.attackRange + speed * t;
+    }
+    // Whether it strikes the player standing at the end of `dash` (its samples, at height `feetY`)
+    // within `stand` game seconds after it, stepped as the bot steps its stand. It is stepped along
+    // the dash first, so it has turned and walked by the end as the game would.
+    bool StrikesStand(std::span<const DashModel::Sample> dash, float feetY, float stand) const;
+};
+
+} // namespace sb
