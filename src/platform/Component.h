@@ -61,7 +61,9 @@ protected:
     //   the same as once, and OnDestroy runs exactly once;
     // - activate, deactivate, enable or disable anything, itself included: it takes effect at once
     //   (OnActivate / OnDeactivate run inside the call); a component switched off gets no further
-    //   hook this frame, and a pass skips or repeats no one else because of it;
+    //   hook this frame, and a pass skips or repeats no one else because of it. Limit: a started
+    //   component switched on during a per-frame pass joins that pass at its end, so one switched
+    //   off and on again after its own turn gets that hook a second time in the frame;
     // - start and stop routines (StartRoutine runs the routine to its first wait inside the call)
     //   and tweens (they tick from frame step 9 of this frame or, started during it, the next);
     // - subscribe and raise events; what OnActivate adds to `subscriptions` ends after OnDeactivate.
