@@ -52,6 +52,30 @@ public:
     virtual void OnTrigger(Collider&) {}
 
 protected:
+    // Contract of the lifecycle and per-frame hooks. Inside any of them the callee may:
+    // - create entities and components: they are created and activated at once (OnCreate and
+    //   OnActivate run inside the call), get OnStart at the next frame's start step and their
+    //   per-frame hooks from then on; a hook pass in progress never reaches them;
+    // - destroy anything, itself included: destruction waits for the end of the frame, so what is
+    //   destroyed keeps working (and keeps getting this frame's hooks) until then; asking twice is
+    //   the same as once, and OnDestroy runs exactly once;
+    // - activate, deactivate, enable or disable anything, itself included: it takes effect at once
+    //   (OnActivate / OnDeactivate run inside the call); a component switched off gets no further
+    //   hook this frame, and a pass skips or repeats no one else because of it. Limit: a started
+    //   component switched on during a per-frame pass joins that pass at its end, so one switched
+    //   off and on again after its own turn gets that hook a second time in the frame;
+    // - start and stop routines (StartRoutine runs the routine to its first wait inside the call)
+    //   and tweens (they tick from frame step 9 of this frame or, started during it, the next);
+    // - subscribe and raise events; what OnActivate adds to `subscriptions` ends after OnDeactivate.
+    //   `subscriptions` is for OnActivate: what OnCreate (or OnStart) adds there is heard until the
+    //   first deactivation and never again, and a component that switches itself off inside
+    //   OnCreate is never activated, so nothing ends what its OnCreate subscribed there.
+    // Limits: StartRoutine is refused (an empty handle, the routine never runs) in OnDeactivate,
+    // OnDestroy and on an inactive or disabled component. OnDeactivate and OnDestroy run while an
+    // entity is being switched off or torn down: they may end and release what they hold, but
+    // OnDeactivate may not switch its own entity back on (the switch-off in progress would be
+    // undone half-way); in OnDestroy that has no effect. OnEdited runs on templates
+    // outside play and may only adjust its own fields. A hook may not step the engine.
     virtual void OnCreate() {}
     virtual void OnActivate() {}
     virtual void OnDeactivate() {}

@@ -7,6 +7,11 @@ namespace sb {
 // order, is the table of EngineSystems.h; the engine core knows the systems only by their place
 // there, which keeps it free of the libraries they wrap. A system overrides the hooks of the
 // steps its row lists (AddSystem checks this when it compiles).
+//
+// Contract of the hooks: each runs once per step it is listed at, on the engine's thread. A hook
+// may create systems (a new one joins the current pass at its row, none is skipped or repeated)
+// and call into game code that does what a component hook may (Component.h). No hook may remove
+// a system, step the engine, or run another step's hooks.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;

@@ -21,6 +21,16 @@ namespace sb {
 // buffer). Together that keeps raises, and the subscribe / unsubscribe rounds an enemy makes with
 // every bullet it fires, allocation-free once warm.
 //
+// Contract of a raise: handlers run one at a time, on the caller's thread, in subscription order.
+// A handler may subscribe (heard from the next raise), end any subscription (a raise in progress
+// still reaches an entry ended during it; later raises do not), raise this or another event
+// (nested raises walk their own snapshot) and Clear. It may create, destroy or deactivate entities
+// under the engine's rules (Component.h): an entity destroyed during a raise lives to the end of
+// the frame, so a listener it owns may still be reached by this raise. What a raise cannot cover:
+// a listener object freed outright (not through the engine) while a raise is in progress is
+// still called if the raise has not reached it yet, and the event itself may not be destroyed
+// from inside its own raise.
+//
 // Listeners hold their subscriptions as handles (Listen), which end them when reset or destroyed;
 // the token forms (Subscribe / Unsubscribe) are the engine's own low-level use.
 template <class... Args>

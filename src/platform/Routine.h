@@ -13,6 +13,14 @@ enum class RoutineWait : uint8_t { None, NextFrame, EndOfFrame, Seconds, Until }
 
 // A resumable routine on C++20 coroutines. Write it as a function returning Routine that uses
 // co_await on the awaitables below; start it with Component::StartRoutine.
+//
+// Contract of a routine's body, between two waits: it runs as part of its owner's frame and may
+// do what a component hook may (Component.h): create, destroy, activate or deactivate anything,
+// subscribe, start tweens and other routines (a routine started from a routine runs to its first
+// wait at once, and is resumed from the next pass). It may stop itself or its owner's routines,
+// or switch its owner off: it then runs on to its next co_await and is never resumed. A routine
+// captured by reference must not outlive what it refers to: it is stopped with its owner
+// (disabled, deactivated or destroyed), never with anything else. Exceptions are not caught.
 class Routine {
 public:
     struct promise_type {

@@ -11,7 +11,10 @@ class Engine;
 class Scene;
 
 // A background load or unload. `activationAllowed` holds a loaded scene back from activating;
-// `progress` stops at 0.9 until it is allowed, as a loading screen expects.
+// `progress` stops at 0.9 until it is allowed, as a loading screen expects. The operation carries
+// no callback: it advances at the end of a frame (step 12, before deferred destruction), and the
+// hooks of the scene's components (OnCreate, OnActivate) run there under the rules of
+// Component.h; code that waits for it polls `isDone` (a routine's WaitUntil, for one).
 struct AsyncOperation {
     float progress = 0;
     bool isDone = false;

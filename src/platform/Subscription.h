@@ -34,7 +34,9 @@ private:
 
 // A listener's hold on one subscription: resetting or destroying it ends the subscription, moving
 // it hands the subscription on. Ending from inside a delivery follows the source's own rules (a
-// raise in progress still reaches the entry; later ones do not).
+// raise in progress still reaches the entry; later ones do not). A handle may be reset, moved or
+// destroyed from inside the callback it holds, and may outlive its source (it then holds
+// nothing). Handles are not shared between threads.
 class [[nodiscard]] Subscription {
 public:
     Subscription() = default;

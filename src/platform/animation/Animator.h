@@ -54,7 +54,10 @@ public:
 
     // Registers `operation` under an event name; clip events of that name call it. Components
     // register on activation and unregister on deactivation. Registering or unregistering while
-    // events fire is fine; the change applies from the next event.
+    // events fire is fine; the change applies from the next event. Clip events and OnStateEntered
+    // run inside Advance (frame step 8) and may do what a component hook may (Component.h); a
+    // handler that disables or deactivates the animator, swaps its controller or sets a trigger
+    // that restarts it stops the rest of this advance: no later event of it fires.
     using EventToken = uint64_t;
     EventToken RegisterEvent(std::string_view name, std::function<void()> operation);
     void UnregisterEvent(EventToken token);

@@ -13,6 +13,12 @@ namespace sb {
 
 class Engine;
 
+// Contract of the tween callbacks (apply and on-complete): they run at frame step 9, one tween at
+// a time in creation order, and may create tweens (they tick from the next frame), kill any tween
+// (their own is already finished when on-complete runs, so killing it does nothing), and do what
+// a component hook may (Component.h). A tween whose target object is gone ends without its
+// callbacks. Callbacks are destroyed only after the pass, never while one of them runs.
+//
 // Runs the tweens of one engine at frame step 9. Records live in a pool that is reused once
 // warm, so steady play allocates nothing beyond the callbacks handed in at creation. Records sit
 // in a deque because callbacks run while other tweens are created: the record whose callback is
