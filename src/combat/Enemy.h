@@ -61,7 +61,6 @@ public:
     // of the frame, after this frame's updates (a ready gun would fire a bullet that no level
     // owns any more).
     void Dispose() override;
-    bool IsDisposed() const { return disposed_; }
 
     // The parts (named Get… because the part types share these names).
     EnemyTargetingController* GetTargetingController() const { return targetingController.Get(); }

@@ -13,7 +13,7 @@
 namespace sb::test {
 namespace {
 
-enum class Hook { Create, Activate, Start, Update, PhysicsStep, LateUpdate, Count };
+enum class Hook { Create, Activate, Start, Update, PhysicsStep, LastUpdate, Count };
 constexpr size_t kHooks = static_cast<size_t>(Hook::Count);
 
 // Runs `action` once, from inside the chosen hook, and counts every hook it gets.
@@ -33,7 +33,7 @@ protected:
     void OnStart() override { Run(Hook::Start); }
     void OnUpdate() override { Run(Hook::Update); }
     void OnPhysicsStep() override { Run(Hook::PhysicsStep); }
-    void OnLateUpdate() override { Run(Hook::LateUpdate); }
+    void OnLateUpdate() override { Run(Hook::LastUpdate); }
     void OnDeactivate() override { ++deactivations; }
     void OnDestroy() override {
         if (destroys) ++*destroys;
@@ -139,7 +139,7 @@ TEST_P(CallbackContract, DeactivatingItselfEndsItsHooksAndSubscriptionsAtOnce) {
     EXPECT_EQ(p.deactivations, GetParam() == Hook::Create ? 0 : 1);
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(ping.Count(), 0u);
-    for (Hook h : {Hook::Update, Hook::PhysicsStep, Hook::LateUpdate})
+    for (Hook h : {Hook::Update, Hook::PhysicsStep, Hook::LastUpdate})
         EXPECT_EQ(p.calls[static_cast<size_t>(h)], atDeactivation[static_cast<size_t>(h)]);
 }
 
@@ -224,7 +224,7 @@ std::string HookName(const ::testing::TestParamInfo<Hook>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryHook, CallbackContract,
                          ::testing::Values(Hook::Create, Hook::Activate, Hook::Start, Hook::Update, Hook::PhysicsStep,
-                                           Hook::LateUpdate),
+                                           Hook::LastUpdate),
                          HookName);
 
 // A raise walks the list as it was when the raise began.
