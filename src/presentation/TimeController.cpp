@@ -66,9 +66,12 @@ void TimeController::UnFreeze() {
 // persistent TimeScaleEase, so it also runs to its target when this level goes mid-way.
 void TimeController::SetTimeScale(float scale, float switchDuration, bool isSmooth) {
     TimeScaleEase* ease = TimeScaleEase::Instance(); // null only while the engine shuts down
+    if (isSmooth && ease) {
+        ease->Begin(scale, switchDuration); // lands a change under way first
+        return;
+    }
     if (ease) ease->Finish();
-    if (isSmooth && ease) ease->Begin(scale, switchDuration);
-    else TimeScaleEase::Apply(scale);
+    TimeScaleEase::Apply(scale);
 }
 
 SB_REGISTER_COMPONENT(TimeController);
