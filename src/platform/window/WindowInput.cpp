@@ -7,14 +7,10 @@
 
 #include <SDL.h>
 
-#include <stdexcept>
 
 namespace sb {
 
 WindowInput& WindowInput::Install(Engine& engine, SizeSource sizes, Hooks hooks) {
-    if (PointerInput::Current())
-        throw std::logic_error("install the window input before anything uses the pointer, or its events "
-                               "would reach the pointer a frame late");
     WindowInput& input = engine.AddSystem<WindowInput>(std::move(sizes), std::move(hooks));
     PointerInput::Get();
     Screen::SetSize(input.sizes_.drawableWidth, input.sizes_.drawableHeight);

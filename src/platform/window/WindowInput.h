@@ -32,10 +32,9 @@ public:
         std::function<void()> toggleOverlay;
     };
 
-    // Adds the system to `engine` and sets Screen to the drawable size. The pointer system must
-    // come after this one in the engine's list, so events polled in a frame are applied in that
-    // same frame: Install creates it right behind, and refuses (std::logic_error) when something
-    // created it earlier.
+    // Adds the system to `engine`, makes sure the pointer system exists and sets Screen to the
+    // drawable size. Events polled in a frame reach the pointer in that frame whenever either was
+    // created: the system table runs the window's row before the pointer's.
     static WindowInput& Install(Engine& engine, SizeSource sizes, Hooks hooks);
 
     WindowInput(SizeSource sizes, Hooks hooks);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,80 @@ TEST_F(UiInputTest, AReceiverDestroyedMidPressIsLetGo) {
     Recorded(MakeElement(engine, canvas, "Next", Stretch));
     test::Tap(engine, {50, 50});
     EXPECT_EQ(log, (Log{"Ok:down", "Next:down", "Next:up"}));
+}
+
+// Does `act` inside its pointer hook, then logs the hook like a recorder would. Added before the
+// button, so it runs first on its entity.
+struct Meddler : Component, IPressHandler, IReleaseHandler {
+    Meddler(Log& l, std::function<void(Entity&)> down, std::function<void(Entity&)> up)
+        : log(&l), onDown(std::move(down)), onUp(std::move(up)) {}
+    void OnPointerDown(const PointerEventData&) override {
+        if (onDown) onDown(GetEntity());
+        log->push_back(GetEntity().Name() + ":down");
+    }
+    void OnPointerUp(const PointerEventData&) override {
+        if (onUp) onUp(GetEntity());
+        log->push_back(GetEntity().Name() + ":up");
+    }
+    Log* log;
+    std::function<void(Entity&)> onDown, onUp;
+};
+
+// What a pointer handler does to the UI does not move the press or release it was called for:
+// both were looked up before any handler ran. Handlers it switched off on the same entity are
+// skipped, and what it creates takes part from the next press.
+TEST(UiHandlerContract, WhatAHandlerChangesHoldsFromTheNextPress) {
+    using Act = std::function<void(Entity&)>;
+    struct Row {
+        const char* what;
+        Act down, up;
+        Log expected;
+    };
+    auto cover = [](Entity&) {
+        Engine& engine = Engine::Current();
+        MakeElement(engine, MakeCanvas(engine, "Overlay", 5), "Cover", Stretch);
+    };
+    const Row rows[] = {
+        {"moving the button away on the release", {},
+         [](Entity& ok) { ok.GetComponent<UiRect>()->anchoredPosition = {600, 1200}; },
+         {"Ok:down", "Ok:up", "Ok:click"}},
+        {"covering it with a new canvas on the release", {}, cover, {"Ok:down", "Ok:up", "Ok:click"}},
+        {"covering it on the press blocks only the click", cover, {}, {"Ok:down", "Ok:up"}},
+        {"destroying it on the release", {}, [](Entity& ok) { Destroy(ok); }, {"Ok:down", "Ok:up", "Ok:click"}},
+        {"disabling the button on the release", {},
+         [](Entity& ok) { ok.GetComponent<Button>()->SetEnabled(false); }, {"Ok:down", "Ok:up"}},
+        {"hiding it on the press", [](Entity& ok) { ok.SetActive(false); }, {}, {"Ok:down"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Engine engine;
+        Log log;
+        Entity& canvas = MakeCanvas(engine, "Canvas");
+        Entity& ok = MakeElement(engine, canvas, "Ok", Box({0, 0}, {200, 200}));
+        ok.AddComponent<Meddler>(log, r.down, r.up);
+        WithButton(ok, log);
+        test::Tap(engine, {50, 50});
+        EXPECT_EQ(log, r.expected);
+    }
+}
+
+// The usual screen change: a click that replaces its screen with one whose button lies under the
+// same finger. The new button hears nothing of that tap, and clicks on the next.
+TEST_F(UiInputTest, AScreenOpenedByAClickIgnoresTheTapThatOpenedIt) {
+    Entity& first = MakeCanvas(engine, "First");
+    Entity& ok = MakeElement(engine, first, "Ok", Box({0, 0}, {200, 200}));
+    Recorded(ok);
+    WithButton(ok).OnClick.Subscribe([&] {
+        Destroy(first);
+        Entity& second = MakeCanvas(engine, "Second");
+        Entity& next = Recorded(MakeElement(engine, second, "Next", Box({0, 0}, {200, 200})));
+        WithButton(next);
+    });
+    test::Tap(engine, {50, 50});
+    EXPECT_EQ(log, (Log{"Ok:down", "Ok:up", "Ok:click"}));
+    log.clear();
+    test::Tap(engine, {50, 50});
+    EXPECT_EQ(log, (Log{"Next:down", "Next:up", "Next:click"}));
 }
 
 TEST_F(UiInputTest, ASteadyFrameWithThePointerHeldAllocatesNothing) {

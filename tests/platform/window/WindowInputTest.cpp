@@ -122,10 +122,21 @@ TEST(WindowInputTest, PolledEventsReachThePointerInTheSameFrame) {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
-TEST(WindowInputTest, InstallingAfterThePointerIsInUseIsRefused) {
-    Engine engine;
-    Pointer::Press({1, 1}); // the pointer system now runs before anything added later
-    EXPECT_THROW(WindowInput::Install(engine, [] { return Sizes{540, 960, 540, 960}; }, {}), std::logic_error);
+TEST(WindowInputTest, InstalledAfterThePointerIsInUseItsEventsStillReachThePointerInTheSameFrame) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        Engine engine;
+        Pointer::Press({1, 1}); // the pointer system is created first, so the window's row must order them
+        Pointer::Release();
+        engine.Step();
+        WindowInput::Install(engine, [] { return Sizes{540, 960, 540, 960}; }, {});
+        SDL_Event down = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 960 - 20);
+        SDL_PushEvent(&down);
+        engine.Step();
+        EXPECT_TRUE(Pointer::PressedThisFrame());
+        EXPECT_EQ(Pointer::Position(), Vec3(10, 20, 0));
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(WindowInputTest, ATouchAndItsMouseCopyCountOnceAndOnlyTheFirstFingerDrives) {
