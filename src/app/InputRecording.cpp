@@ -63,9 +63,7 @@ void InputRecorder::PollInput() {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-struct Reader {
+struct InputReplay::Words {
     std::string_view rest;
 
     std::string_view Word() {
@@ -86,6 +84,8 @@ struct Reader {
         return true;
     }
 };
+
+namespace {
 
 // Splits a file into lines without trusting it: no line may grow past MaxLine (a file with no
 // newline, /dev/zero, would otherwise fill the memory), and whether the last line ended with a
@@ -137,6 +137,33 @@ private:
 
 } // namespace
 
+// The pointer actions after a frame's number and time, appended to ops_ and counted in `f`.
+void InputReplay::ReadActions(Words& r, Frame& f, const std::function<void(const std::string&)>& fail) {
+    for (std::string_view w = r.Word(); !w.empty(); w = r.Word()) {
+        Op op{};
+        if (w == "s") {
+            if (f.opCount > 0 || f.width > 0) fail("'s' (the screen size) comes first in a frame, once");
+            if (!r.Number(f.width) || !r.Number(f.height) || f.width < 1 || f.height < 1)
+                fail("'s' needs the screen's width and height, whole pixels of at least 1");
+            continue;
+        }
+        if (w == "p" || w == "m") {
+            op.op = w == "p" ? Pointer::Observer::Op::Press : Pointer::Observer::Op::Move;
+            // A backend's NaN is recorded as "nan" and replayed as such (the pointer drops it).
+            if (!r.Number(op.position.x, false) || !r.Number(op.position.y, false))
+                fail("'" + std::string(w) + "' needs two numbers, x and y in screen pixels");
+        } else if (w == "r") {
+            op.op = Pointer::Observer::Op::Release;
+        } else if (w == "c") {
+            op.op = Pointer::Observer::Op::Cancel;
+        } else {
+            fail("unknown pointer action '" + std::string(w) + "' (s w h, p x y, m x y, r or c)");
+        }
+        ops_.push_back(op);
+        ++f.opCount;
+    }
+}
+
 InputReplay InputReplay::Load(const std::filesystem::path& file) {
     const std::string name = DisplayPath(file);
     std::ifstream in(file, std::ios::binary);
@@ -146,12 +173,12 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
     size_t lineNo = 0;
     bool header = false;
     double lastTime = 0;
-    auto fail = [&](const std::string& what) { throw LoadError(name + ":" + std::to_string(lineNo) + ": " + what); };
+    const std::function<void(const std::string&)> fail = [&](const std::string& what) { throw LoadError(name + ":" + std::to_string(lineNo) + ": " + what); };
     auto lines = std::make_unique<LineReader>(in);
     while (lines->Next(text)) {
         ++lineNo;
         if (lines->TooLong()) fail("the line is longer than " + std::to_string(LineReader::MaxLine / 1024) + " KiB; this is no recording");
-        Reader r{text};
+        Words r{text};
         std::string_view first = r.Word();
         if (first.empty() || first.front() == '#') continue;
         // The recorder ends every line, so a line without its newline was cut off mid-write, and
@@ -165,7 +192,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
             header = true;
             continue;
         }
-        r = Reader{text};
+        r = Words{text};
         unsigned long long frame = 0;
         if (!r.Number(frame)) fail("expected a frame number at the start of the line");
         if (frame != replay.frames_.size() + 1)
@@ -178,29 +205,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
             fail("the real time is past the largest a frame time can hold (about 3.4e38 s)");
         if (f.time < lastTime) fail("the real time goes back (" + std::to_string(f.time) + " after " + std::to_string(lastTime) + ")");
         lastTime = f.time;
-        for (std::string_view w = r.Word(); !w.empty(); w = r.Word()) {
-            Op op{};
-            if (w == "s") {
-                if (f.opCount > 0 || f.width > 0) fail("'s' (the screen size) comes first in a frame, once");
-                if (!r.Number(f.width) || !r.Number(f.height) || f.width < 1 || f.height < 1)
-                    fail("'s' needs the screen's width and height, whole pixels of at least 1");
-                continue;
-            }
-            if (w == "p" || w == "m") {
-                op.op = w == "p" ? Pointer::Observer::Op::Press : Pointer::Observer::Op::Move;
-                // A backend's NaN is recorded as "nan" and replayed as such (the pointer drops it).
-                if (!r.Number(op.position.x, false) || !r.Number(op.position.y, false))
-                    fail("'" + std::string(w) + "' needs two numbers, x and y in screen pixels");
-            } else if (w == "r") {
-                op.op = Pointer::Observer::Op::Release;
-            } else if (w == "c") {
-                op.op = Pointer::Observer::Op::Cancel;
-            } else {
-                fail("unknown pointer action '" + std::string(w) + "' (s w h, p x y, m x y, r or c)");
-            }
-            replay.ops_.push_back(op);
-            ++f.opCount;
-        }
+        replay.ReadActions(r, f, fail);
         replay.frames_.push_back(f);
     }
     if (in.bad()) throw LoadError(name + ": cannot read the input recording");

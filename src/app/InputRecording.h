@@ -5,6 +5,7 @@
 #include "platform/math/Math.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ private:
         size_t firstOp, opCount;
         int width = 0, height = 0; // 0: the screen keeps its size
     };
+    struct Words; // a line read word by word
+    void ReadActions(Words& r, Frame& f, const std::function<void(const std::string&)>& fail);
+
     std::vector<Frame> frames_;
     std::vector<Op> ops_;
     double now_ = 0;

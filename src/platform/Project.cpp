@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace sb {
 
@@ -88,104 +89,137 @@ Project Project::Load(const std::filesystem::path& file) {
     }
 }
 
-Project Project::FromJson(const nlohmann::json& j, const std::string& name) {
-    std::vector<std::string> problems;
-    auto problem = [&](const std::string& path, const std::string& what) { problems.push_back(name + ": " + path + ": " + what); };
-    if (!j.is_object()) throw LoadError(name + ": expected an object at the top");
+namespace {
 
-    Project p;
+using Problems = std::vector<std::string>;
+using Json = nlohmann::json;
+
+// Each reader checks one setting's value; a wrong one is a problem, and the default stays.
+struct SettingsReader {
+    const std::string& name;
+    Problems& problems;
+    Project& p;
     bool stepWritten = false, frameTimeWritten = false;
-    for (auto& [key, value] : j.items()) {
-        if (key == "layers") {
-            if (!value.is_array() || value.size() > LayerCount) {
-                problem("/layers", "expected a list of at most 32 layer names");
+
+    void Problem(const std::string& path, const std::string& what) { problems.push_back(name + ": " + path + ": " + what); }
+
+    // Names go to the layer numbers by position.
+    std::optional<std::array<std::string, Project::LayerCount>> Layers(const Json& value) {
+        if (!value.is_array() || value.size() > Project::LayerCount) {
+            Problem("/layers", "expected a list of at most 32 layer names");
+            return std::nullopt;
+        }
+        std::array<std::string, Project::LayerCount> names;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_string()) Problem("/layers/" + std::to_string(i), "expected a layer name");
+            else names[i] = value[i].get<std::string>();
+        }
+        return names;
+    }
+
+    void IgnoredPairs(const Json& value) {
+        if (!value.is_array()) return Problem("/layerCollisionsIgnored", "expected a list of [layer, layer] pairs");
+        for (size_t i = 0; i < value.size(); ++i) {
+            const auto& pair = value[i];
+            const std::string at = "/layerCollisionsIgnored/" + std::to_string(i);
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                Problem(at, "expected a pair of layer names");
                 continue;
             }
-            p.layers_.fill("");
-            for (size_t i = 0; i < value.size(); ++i) {
-                if (!value[i].is_string()) problem("/layers/" + std::to_string(i), "expected a layer name");
-                else p.layers_[i] = value[i].get<std::string>();
-            }
-        } else if (key == "layerCollisionsIgnored") {
-            if (!value.is_array()) {
-                problem("/layerCollisionsIgnored", "expected a list of [layer, layer] pairs");
-                continue;
-            }
-            for (size_t i = 0; i < value.size(); ++i) {
-                const auto& pair = value[i];
-                const std::string at = "/layerCollisionsIgnored/" + std::to_string(i);
-                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
-                    problem(at, "expected a pair of layer names");
-                    continue;
-                }
-                int a = p.NameToLayer(pair[0].get<std::string>());
-                int b = p.NameToLayer(pair[1].get<std::string>());
-                if (a < 0) problem(at + "/0", "unknown layer '" + pair[0].get<std::string>() + "'");
-                if (b < 0) problem(at + "/1", "unknown layer '" + pair[1].get<std::string>() + "'");
-                if (a >= 0 && b >= 0) p.SetLayersCollide(a, b, false);
-            }
-        } else if (key == "tags") {
-            if (!value.is_array()) {
-                problem("/tags", "expected a list of tag names");
-                continue;
-            }
-            p.tags.clear();
-            for (auto& t : value) {
-                if (t.is_string()) p.tags.push_back(t.get<std::string>());
-                else problem("/tags", "expected tag names");
-            }
-            if (!p.HasTag("Untagged")) p.tags.insert(p.tags.begin(), "Untagged");
-        } else if (key == "physicsStep") {
-            // Compared as the float the engine keeps: 1e-50 is 0 there, and 0.001 is 0.001f.
-            float step = 0;
-            if (!Fields::ToFloat(value, step) || !(step >= MinPhysicsStep && step <= MaxPhysicsStep)) {
-                problem("/physicsStep", "expected a number of seconds from 0.001 to 0.1, got " + Shown(value));
-                continue;
-            }
-            p.physicsStep = step;
-            stepWritten = true;
-        } else if (key == "maxFrameTime") {
-            // Checked against the step once every setting is read: the file may give them in any order.
-            float seconds = 0;
-            if (!Fields::ToFloat(value, seconds) || !(seconds > 0 && seconds <= MaxMaxFrameTime)) {
-                problem("/maxFrameTime", "expected a number of seconds up to 1, got " + Shown(value));
-                continue;
-            }
-            p.maxFrameTime = seconds;
-            frameTimeWritten = true;
-        } else if (key == "gravity") {
-            if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
-                !value[2].is_number()) {
-                problem("/gravity", "expected a list of 3 numbers");
-                continue;
-            }
-            double length = 0;
-            for (size_t i = 0; i < 3; ++i) length += value[i].get<double>() * value[i].get<double>();
-            if (!(std::sqrt(length) <= MaxGravity)) {
-                problem("/gravity", "expected an acceleration of at most 1000 m/s², got " + Shown(value));
-                continue;
-            }
-            for (size_t i = 0; i < 3; ++i) p.gravity[i] = value[i].get<float>();
-        } else if (key == "raysHitTriggers") {
-            if (!value.is_boolean()) problem("/raysHitTriggers", "expected true or false");
-            else p.raysHitTriggers = value.get<bool>();
-        } else if (key == "scenes") {
-            if (!value.is_array()) {
-                problem("/scenes", "expected a list of scene asset paths");
-                continue;
-            }
-            for (size_t i = 0; i < value.size(); ++i) {
-                if (!value[i].is_string()) problem("/scenes/" + std::to_string(i), "expected a scene asset path");
-                else p.scenes.push_back(value[i].get<std::string>());
-            }
-        } else {
-            problem("/" + key, "unknown setting");
+            int a = p.NameToLayer(pair[0].get<std::string>());
+            int b = p.NameToLayer(pair[1].get<std::string>());
+            if (a < 0) Problem(at + "/0", "unknown layer '" + pair[0].get<std::string>() + "'");
+            if (b < 0) Problem(at + "/1", "unknown layer '" + pair[1].get<std::string>() + "'");
+            if (a >= 0 && b >= 0) p.SetLayersCollide(a, b, false);
         }
     }
-    if ((stepWritten || frameTimeWritten) && p.maxFrameTime < p.physicsStep)
-        problem(frameTimeWritten ? "/maxFrameTime" : "/physicsStep",
-                "maxFrameTime (" + Shown(p.maxFrameTime) + ") must be at least physicsStep (" + Shown(p.physicsStep) + ")");
-    if (p.NameToLayer("IgnoreRays") < 0) problem("/layers", "the layer 'IgnoreRays' is missing");
+
+    void Tags(const Json& value) {
+        if (!value.is_array()) return Problem("/tags", "expected a list of tag names");
+        p.tags.clear();
+        for (auto& t : value) {
+            if (t.is_string()) p.tags.push_back(t.get<std::string>());
+            else Problem("/tags", "expected tag names");
+        }
+        if (!p.HasTag("Untagged")) p.tags.insert(p.tags.begin(), "Untagged");
+    }
+
+    void PhysicsStep(const Json& value) {
+        // Compared as the float the engine keeps: 1e-50 is 0 there, and 0.001 is 0.001f.
+        float step = 0;
+        if (!Fields::ToFloat(value, step) || !(step >= Project::MinPhysicsStep && step <= Project::MaxPhysicsStep))
+            return Problem("/physicsStep", "expected a number of seconds from 0.001 to 0.1, got " + Shown(value));
+        p.physicsStep = step;
+        stepWritten = true;
+    }
+
+    void MaxFrameTime(const Json& value) {
+        // Checked against the step once every setting is read: the file may give them in any order.
+        float seconds = 0;
+        if (!Fields::ToFloat(value, seconds) || !(seconds > 0 && seconds <= Project::MaxMaxFrameTime))
+            return Problem("/maxFrameTime", "expected a number of seconds up to 1, got " + Shown(value));
+        p.maxFrameTime = seconds;
+        frameTimeWritten = true;
+    }
+
+    void Gravity(const Json& value) {
+        if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+            !value[2].is_number())
+            return Problem("/gravity", "expected a list of 3 numbers");
+        double length = 0;
+        for (size_t i = 0; i < 3; ++i) length += value[i].get<double>() * value[i].get<double>();
+        if (!(std::sqrt(length) <= Project::MaxGravity))
+            return Problem("/gravity", "expected an acceleration of at most 1000 m/s², got " + Shown(value));
+        for (size_t i = 0; i < 3; ++i) p.gravity[i] = value[i].get<float>();
+    }
+
+    void Scenes(const Json& value) {
+        if (!value.is_array()) return Problem("/scenes", "expected a list of scene asset paths");
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_string()) Problem("/scenes/" + std::to_string(i), "expected a scene asset path");
+            else p.scenes.push_back(value[i].get<std::string>());
+        }
+    }
+
+    void CrossChecks() {
+        if ((stepWritten || frameTimeWritten) && p.maxFrameTime < p.physicsStep)
+            Problem(frameTimeWritten ? "/maxFrameTime" : "/physicsStep",
+                    "maxFrameTime (" + Shown(p.maxFrameTime) + ") must be at least physicsStep (" + Shown(p.physicsStep) +
+                        ")");
+        if (p.NameToLayer("IgnoreRays") < 0) Problem("/layers", "the layer 'IgnoreRays' is missing");
+    }
+};
+
+} // namespace
+
+Project Project::FromJson(const nlohmann::json& j, const std::string& name) {
+    if (!j.is_object()) throw LoadError(name + ": expected an object at the top");
+    Project p;
+    Problems problems;
+    SettingsReader read{name, problems, p};
+    for (auto& [key, value] : j.items()) {
+        if (key == "layers") {
+            if (auto names = read.Layers(value)) p.layers_ = std::move(*names);
+        } else if (key == "layerCollisionsIgnored") {
+            read.IgnoredPairs(value);
+        } else if (key == "tags") {
+            read.Tags(value);
+        } else if (key == "physicsStep") {
+            read.PhysicsStep(value);
+        } else if (key == "maxFrameTime") {
+            read.MaxFrameTime(value);
+        } else if (key == "gravity") {
+            read.Gravity(value);
+        } else if (key == "raysHitTriggers") {
+            if (!value.is_boolean()) read.Problem("/raysHitTriggers", "expected true or false");
+            else p.raysHitTriggers = value.get<bool>();
+        } else if (key == "scenes") {
+            read.Scenes(value);
+        } else {
+            read.Problem("/" + key, "unknown setting");
+        }
+    }
+    read.CrossChecks();
     if (!problems.empty()) throw LoadError(problems);
     return p;
 }

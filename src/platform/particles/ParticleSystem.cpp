@@ -164,8 +164,13 @@ void ParticleSystem::EmitForTime(float dt, const Transform::WorldPose& pose, Vec
         return;
     }
 
-    // Over time: `rate` a second, spread evenly over the span emitted in, each particle aged from
-    // its moment of birth to the end of the frame.
+    EmitOverTime(t, pose, gravity);
+    EmitBurstsOfCycles(t, pose, gravity);
+}
+
+// `rate` a second, spread evenly over the span emitted in, each particle aged from its moment of
+// birth to the end of the frame.
+void ParticleSystem::EmitOverTime(float t, const Transform::WorldPose& pose, Vec3 gravity) {
     const float span = looping ? t : std::min(t, duration - cycleTime_);
     const float rate = rateOverTime > 0 ? rateOverTime : 0;
     if (rate > 0 && span > 0) {
@@ -180,10 +185,12 @@ void ParticleSystem::EmitForTime(float dt, const Transform::WorldPose& pose, Vec
             EmitOne(t - birth, pose, gravity);
         }
     }
+}
 
-    // Bursts, cycle by cycle. Within a cycle a burst goes off when the frame's stretch [from, to)
-    // holds its time; the last stretch of a system that does not loop includes the end, so a
-    // burst timed at `duration` still fires.
+// Cycle by cycle. Within a cycle a burst goes off when the frame's stretch [from, to) holds its
+// time; the last stretch of a system that does not loop includes the end, so a burst timed at
+// `duration` still fires.
+void ParticleSystem::EmitBurstsOfCycles(float t, const Transform::WorldPose& pose, Vec3 gravity) {
     float cursor = cycleTime_;
     float consumed = 0; // seconds of this frame already walked
     float left = t;

@@ -95,6 +95,8 @@ private:
     void EnsurePool();
     size_t Capacity() const { return maxParticles > 0 ? static_cast<size_t>(maxParticles) : 0; }
     void EmitForTime(float dt, const Transform::WorldPose& pose, Vec3 gravity);
+    void EmitOverTime(float t, const Transform::WorldPose& pose, Vec3 gravity);
+    void EmitBurstsOfCycles(float t, const Transform::WorldPose& pose, Vec3 gravity);
     void EmitBurst(int count, float age, const Transform::WorldPose& pose, Vec3 gravity);
     void EmitOne(float age, const Transform::WorldPose& pose, Vec3 gravity);
     ParticleView View(const Particle& p, const Transform::WorldPose& pose) const;
