@@ -6,14 +6,14 @@
 // come from the pool and effects play in place.
 #include "AllocationCounter.h"
 
+#include "actor/HealthComponent.h"
 #include "combat/Bomb.h"
 #include "combat/Enemy.h"
-#include "combat/HealthComponent.h"
-#include "flow/ILevel.h"
-#include "flow/Level.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/SaveKeys.h"
+#include "flow/ILevel.h"
+#include "flow/Level.h"
 #include "flow/LevelController.h"
 #include "flow/LevelDatas.h"
 #include "flow/LevelManager.h"

@@ -1,7 +1,7 @@
 #include "app/Trace.h"
 
+#include "actor/HealthComponent.h"
 #include "app/NumberText.h"
-#include "combat/HealthComponent.h"
 #include "flow/Level.h"
 #include "flow/LevelController.h"
 #include "flow/LevelManager.h"

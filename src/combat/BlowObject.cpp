@@ -1,13 +1,12 @@
 #include "combat/BlowObject.h"
 
-#include "combat/IDamagedObject.h"
-#include "flow/LevelController.h"
-#include "flow/LevelManager.h"
+#include "actor/IDamagedObject.h"
+#include "actor/LevelInPlay.h"
+#include "effects/EffectsManager.h"
+#include "effects/EffectsUtills.h"
 #include "platform/Reflect.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
-#include "presentation/EffectsManager.h"
-#include "presentation/EffectsUtills.h"
 
 namespace sb {
 
@@ -20,8 +19,7 @@ void BlowObject::Reflect(Fields& f) {
 
 const BlowObject::Victims* BlowObject::CurrentVictims() const {
     if (victims_) return victims_;
-    const LevelController* controller = LevelManager::CurrentController();
-    return controller ? &controller->DamagedObjects() : nullptr;
+    return LevelInPlay::Current().DamagedObjects();
 }
 
 // A blast's burst is copied (its carrier is gone a moment later); the copy is made now, with the

@@ -1,8 +1,8 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
+#include "effects/EffectSpawnInfo.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "presentation/EffectSpawnInfo.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "combat/BlowingBullet.h"
 
 #include "combat/BlowObject.h"
+#include "effects/EffectsUtills.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
-#include "presentation/EffectsUtills.h"
 
 namespace sb {
 

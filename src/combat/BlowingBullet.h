@@ -1,7 +1,7 @@
 #pragma once
 #include "combat/BulletBase.h"
+#include "effects/EffectSpawnInfo.h"
 #include "platform/Ref.h"
-#include "presentation/EffectSpawnInfo.h"
 
 namespace sb {
 

@@ -1,13 +1,13 @@
 #include "combat/Bomb.h"
 
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
 #include "core/LayerNames.h"
 #include "core/LayerUtills.h"
+#include "effects/EffectsUtills.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/PhysicsTypes.h"
-#include "presentation/EffectsUtills.h"
 
 namespace sb {
 

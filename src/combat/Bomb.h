@@ -1,6 +1,6 @@
 #pragma once
+#include "actor/DamageInfo.h"
 #include "combat/BlowObject.h"
-#include "combat/DamageInfo.h"
 #include "platform/Ref.h"
 
 namespace sb {

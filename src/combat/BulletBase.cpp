@@ -1,7 +1,7 @@
 #include "combat/BulletBase.h"
 
+#include "actor/IDamagedObject.h"
 #include "combat/BulletPool.h"
-#include "combat/IDamagedObject.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
 #include "platform/Time.h"

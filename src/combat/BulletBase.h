@@ -1,5 +1,5 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
 #include "combat/IBullet.h"
 #include "platform/Component.h"
 #include "platform/Reflect.h"

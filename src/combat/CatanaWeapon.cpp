@@ -1,22 +1,14 @@
 #include "combat/CatanaWeapon.h"
 
-#include "combat/HealthComponent.h"
-#include "flow/LevelManager.h"
+#include "actor/HealthComponent.h"
+#include "actor/LevelInPlay.h"
+#include "actor/PlayerAnimationEventsHandler.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
-#include "player/Player.h"
-#include "player/PlayerAnimationEventsHandler.h"
 
 namespace sb {
 
 SB_REGISTER_COMPONENT(CatanaWeapon);
-
-namespace {
-HealthComponent* PlayerHealth() {
-    const Player* player = LevelManager::CurrentPlayer();
-    return player ? player->GetHealthComponent() : nullptr;
-}
-} // namespace
 
 void CatanaWeapon::Reflect(Fields& f) { f("damageInfo", damageInfo); }
 
@@ -26,7 +18,7 @@ bool CatanaWeapon::Fire(BulletList& bullets) {
     // The player's health, looked up afresh: the level scene's player changes with the scene.
     // With no player to strike (no level controller, or no player in it) nothing is attacked, and
     // the blade stays ready rather than latching on a swing that hit no one.
-    HealthComponent* player = PlayerHealth();
+    HealthComponent* player = LevelInPlay::Current().PlayerHealth();
     if (!player) return false;
     isAttack = true;
     Damage(*player);

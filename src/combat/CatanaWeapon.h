@@ -1,5 +1,5 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
 #include "combat/WeaponBase.h"
 #include "platform/Ref.h"
 #include "platform/Subscription.h"

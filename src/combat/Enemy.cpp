@@ -1,12 +1,15 @@
 #include "combat/Enemy.h"
 
+#include "actor/HealthComponent.h"
+#include "actor/LevelInPlay.h"
+#include "actor/PlayerAnimationController.h"
+#include "actor/PlayerAnimationEventsHandler.h"
+#include "actor/PuppetController.h"
 #include "combat/EnemyMovementController.h"
 #include "combat/EnemyTargetingController.h"
-#include "combat/HealthComponent.h"
 #include "combat/IBullet.h"
-#include "combat/PuppetController.h"
 #include "combat/WeaponBase.h"
-#include "flow/LevelManager.h"
+#include "effects/EffectsUtills.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
@@ -15,10 +18,6 @@
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
-#include "player/Player.h"
-#include "player/PlayerAnimationController.h"
-#include "player/PlayerAnimationEventsHandler.h"
-#include "presentation/EffectsUtills.h"
 
 #include <algorithm>
 
@@ -56,9 +55,6 @@ bool Enemy::IsAlive() const {
 }
 
 IDamagedObject& Enemy::DamagedObject() { return *healthComponent; }
-
-// Read afresh every time: the level controller and its player change with the level scene.
-sb::Player* Enemy::CurrentPlayer() { return LevelManager::CurrentPlayer(); }
 
 // The targeting controller mounts its weapon on its own creation, which may come after this
 // one (a child entity, or a later component); asking it to mount now makes the weapon exist
@@ -121,11 +117,12 @@ void Enemy::OnUpdate() {
     if (disposed_) return;
     AdvanceSwing();
     sb::Transform* model = modelTransform.Get();
-    const sb::Player* player = CurrentPlayer();
+    // Read afresh every frame: the level scene and its player change.
+    const sb::Transform* player = LevelInPlay::Current().PlayerTransform();
     // Dead, without a model, or with no player to look for: nothing is seen.
     canMove = false;
     if (!model || !player || !IsAlive()) return;
-    const Vec3 offset = player->GetTransform().Position() - model->Position();
+    const Vec3 offset = player->Position() - model->Position();
     const EnemySight sight = Sight();
     const EnemySight::View view = sight.Look(model->Forward(), offset);
     if (!view.seen) return;

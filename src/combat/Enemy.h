@@ -1,12 +1,12 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
+#include "actor/IEnemy.h"
 #include "combat/EnemySight.h"
-#include "combat/IEnemy.h"
 #include "combat/IWeapon.h"
+#include "effects/EffectSpawnInfo.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
-#include "presentation/EffectSpawnInfo.h"
 
 #include <string_view>
 #include <vector>
@@ -19,7 +19,6 @@ class EnemyMovementController;
 class EnemyTargetingController;
 class HealthComponent;
 class IBullet;
-class Player;
 class PlayerAnimationController;
 class PlayerAnimationEventsHandler;
 class PuppetController;
@@ -91,7 +90,6 @@ protected:
     void OnPhysicsStep() override;
 
 private:
-    static sb::Player* CurrentPlayer();
     void StopListening();
     void InitializeWeapon();
     void TryAttack();

@@ -1,12 +1,12 @@
 #include "combat/EnemyMovementController.h"
 
+#include "actor/PlayerAnimationController.h"
 #include "combat/Enemy.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/RigidBody.h"
-#include "player/PlayerAnimationController.h"
 
 namespace sb {
 

@@ -1,8 +1,8 @@
 #pragma once
+#include "actor/IMovement.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/math/Math.h"
-#include "player/IMovement.h"
 
 namespace sb {
 

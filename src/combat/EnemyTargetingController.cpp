@@ -1,6 +1,6 @@
 #include "combat/EnemyTargetingController.h"
 
-#include "combat/IDamagedObject.h"
+#include "actor/IDamagedObject.h"
 #include "combat/WeaponBase.h"
 #include "platform/Assets.h"
 #include "platform/Entity.h"

@@ -1,7 +1,7 @@
 #pragma once
+#include "actor/TargetingBase.h"
 #include "combat/IWeapon.h"
 #include "platform/Ref.h"
-#include "player/TargetingBase.h"
 
 namespace sb {
 

@@ -1,7 +1,8 @@
 #include "flow/Level.h"
 
-#include "combat/IDamagedObject.h"
-#include "combat/IEnemy.h"
+#include "actor/IDamagedObject.h"
+#include "actor/IEnemy.h"
+#include "actor/PlayerAnimationController.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "flow/Portal.h"
@@ -11,7 +12,6 @@
 #include "platform/TypeRegistry.h"
 #include "platform/physics/RigidBody.h"
 #include "player/Player.h"
-#include "player/PlayerAnimationController.h"
 #include "player/PlayerMovementController.h"
 #include "presentation/NewCameraController.h"
 #include "presentation/TimeController.h"

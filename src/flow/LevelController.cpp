@@ -1,7 +1,7 @@
 #include "flow/LevelController.h"
 
-#include "combat/IDamagedObject.h"
-#include "combat/IEnemy.h"
+#include "actor/IDamagedObject.h"
+#include "actor/IEnemy.h"
 #include "core/ListUtills.h"
 #include "flow/Level.h"
 #include "flow/LevelDatas.h"

@@ -1,9 +1,11 @@
 #include "flow/LevelManager.h"
 
+#include "actor/LevelInPlay.h"
 #include "core/DelayManager.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/SaveKeys.h"
+#include "effects/EffectsManager.h"
 #include "flow/ILevel.h"
 #include "flow/LevelController.h"
 #include "flow/LoadingController.h"
@@ -14,7 +16,6 @@
 #include "platform/Services.h"
 #include "platform/TypeRegistry.h"
 #include "player/Player.h"
-#include "presentation/EffectsManager.h"
 #include "ui/GameScreen.h"
 #include "ui/LoadingScreen.h"
 #include "ui/ResultScreen.h"
@@ -48,6 +49,40 @@ Player* LevelManager::CurrentPlayer() {
 }
 
 namespace {
+// The level in play as the rest of the game reads it, from the manager of this run: each answer
+// goes through Instance(), so a first read resolves the manager the way it always did.
+class LevelManagerAnswers final : public LevelInPlay {
+public:
+    Transform* PlayerTransform() const override {
+        const Player* player = LevelManager::CurrentPlayer();
+        return player ? &player->GetTransform() : nullptr;
+    }
+    HealthComponent* PlayerHealth() const override {
+        const Player* player = LevelManager::CurrentPlayer();
+        return player ? player->GetHealthComponent() : nullptr;
+    }
+    const std::vector<Ref<IDamagedObject>>* DamagedObjects() const override {
+        const LevelController* controller = LevelManager::CurrentController();
+        return controller ? &controller->DamagedObjects() : nullptr;
+    }
+    const std::vector<Ref<IEnemy>>* Enemies() const override {
+        const LevelController* controller = LevelManager::CurrentController();
+        const ILevel* level = controller ? controller->CurrentLevel() : nullptr;
+        return level ? &level->Enemies() : nullptr;
+    }
+    int AliveEnemiesCount() const override {
+        const LevelController* controller = LevelManager::CurrentController();
+        return controller ? controller->AliveEnemiesCount() : 0;
+    }
+    Event<bool>* LevelEndEvent() const override {
+        LevelManager* manager = LevelManager::Instance();
+        return manager ? &manager->OnLevelEnd : nullptr;
+    }
+};
+
+const LevelManagerAnswers answers;
+[[maybe_unused]] const bool answersInstalled = (LevelInPlay::Install(answers), true);
+
 // A negative count picks no level at all, so one in the file makes it a damaged save: the store
 // moves it aside and uses the backup.
 [[maybe_unused]] const bool countRangeDeclared =

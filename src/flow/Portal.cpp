@@ -1,12 +1,12 @@
 #include "flow/Portal.h"
 
+#include "effects/EffectsUtills.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/Collider.h"
 #include "platform/tween/Tween.h"
 #include "player/Player.h"
-#include "presentation/EffectsUtills.h"
 
 namespace sb {
 

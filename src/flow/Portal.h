@@ -1,9 +1,9 @@
 #pragma once
+#include "effects/EffectSpawnInfo.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/math/Math.h"
 #include "platform/tween/TweenHandle.h"
-#include "presentation/EffectSpawnInfo.h"
 
 namespace sb {
 

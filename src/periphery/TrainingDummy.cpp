@@ -1,7 +1,7 @@
 #include "periphery/TrainingDummy.h"
 
-#include "combat/HealthComponent.h"
-#include "combat/PuppetController.h"
+#include "actor/HealthComponent.h"
+#include "actor/PuppetController.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 

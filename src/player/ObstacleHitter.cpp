@@ -1,13 +1,13 @@
 #include "player/ObstacleHitter.h"
 
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
+#include "actor/TargetingBase.h"
 #include "core/LayerNames.h"
 #include "platform/Engine.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
-#include "player/TargetingBase.h"
 
 namespace sb {
 

@@ -1,13 +1,13 @@
 #include "player/Player.h"
 
-#include "combat/HealthComponent.h"
-#include "combat/PuppetController.h"
+#include "actor/HealthComponent.h"
+#include "actor/PlayerAnimationController.h"
+#include "actor/PlayerAnimationEventsHandler.h"
+#include "actor/PuppetController.h"
+#include "effects/EffectsUtills.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
-#include "presentation/EffectsUtills.h"
-#include "player/PlayerAnimationController.h"
-#include "player/PlayerAnimationEventsHandler.h"
 #include "player/PlayerMovementController.h"
 #include "player/PlayerTargetingController.h"
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
+#include "effects/EffectSpawnInfo.h"
+#include "effects/SpawnedEffect.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
-#include "presentation/EffectSpawnInfo.h"
-#include "presentation/SpawnedEffect.h"
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "player/PlayerMovementController.h"
 
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
+#include "actor/PlayerAnimationController.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "platform/Entity.h"
@@ -10,7 +11,6 @@
 #include "platform/physics/RigidBody.h"
 #include "player/InputController.h"
 #include "player/Player.h"
-#include "player/PlayerAnimationController.h"
 #include "player/PlayerControlSettings.h"
 #include "player/PlayerTargetingController.h"
 

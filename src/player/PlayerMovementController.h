@@ -1,10 +1,10 @@
 #pragma once
+#include "actor/IMovement.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
 #include "player/AimingData.h"
 #include "player/DashRule.h"
-#include "player/IMovement.h"
 
 namespace sb {
 

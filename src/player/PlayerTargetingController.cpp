@@ -1,6 +1,8 @@
 #include "player/PlayerTargetingController.h"
 
-#include "combat/IDamagedObject.h"
+#include "actor/IDamagedObject.h"
+#include "actor/PlayerAnimationController.h"
+#include "actor/PlayerAnimationEventsHandler.h"
 #include "core/CustomUpdater.h"
 #include "core/LayerNames.h"
 #include "platform/Engine.h"
@@ -11,8 +13,6 @@
 #include "platform/physics/RigidBody.h"
 #include "player/DashRule.h"
 #include "player/Player.h"
-#include "player/PlayerAnimationController.h"
-#include "player/PlayerAnimationEventsHandler.h"
 #include "player/PlayerMovementController.h"
 
 namespace sb {

@@ -1,9 +1,9 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
+#include "actor/TargetingBase.h"
 #include "core/ICustomUpdate.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
-#include "player/TargetingBase.h"
 
 #include <vector>
 

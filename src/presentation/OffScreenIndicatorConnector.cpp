@@ -1,11 +1,9 @@
 #include "presentation/OffScreenIndicatorConnector.h"
 
-#include "combat/IEnemy.h"
+#include "actor/IEnemy.h"
+#include "actor/LevelInPlay.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
-#include "flow/ILevel.h"
-#include "flow/LevelController.h"
-#include "flow/LevelManager.h"
 #include "platform/Entity.h"
 #include "platform/Log.h"
 #include "platform/Transform.h"
@@ -28,8 +26,8 @@ void OffScreenIndicatorConnector::OnCreate() {
 
 void OffScreenIndicatorConnector::OnActivate() {
     subscriptions += EventsManager::Instance().Listen(EventKeys::GameLevelCreated, *this);
-    if (LevelManager* lm = LevelManager::Instance())
-        subscriptions += lm->OnLevelEnd.Listen(this, &OffScreenIndicatorConnector::OnLevelEnd);
+    if (Event<bool>* levelEnd = LevelInPlay::Current().LevelEndEvent())
+        subscriptions += levelEnd->Listen(this, &OffScreenIndicatorConnector::OnLevelEnd);
 }
 
 void OffScreenIndicatorConnector::OnDestroy() { watched_.clear(); }
@@ -39,11 +37,10 @@ void OffScreenIndicatorConnector::OnEvent(std::string_view eventKey, std::span<c
 }
 
 void OffScreenIndicatorConnector::AddLevelEnemies() {
-    const LevelController* controller = LevelManager::CurrentController();
-    const ILevel* level = controller ? controller->CurrentLevel() : nullptr;
-    if (!level) return;
+    const std::vector<Ref<IEnemy>>* enemies = LevelInPlay::Current().Enemies();
+    if (!enemies) return;
     // Dead ones too: a marker is only ever taken away by a death it has heard.
-    for (const Ref<IEnemy>& e : level->Enemies()) {
+    for (const Ref<IEnemy>& e : *enemies) {
         IEnemy* enemy = e.Get();
         if (!enemy) continue;
         // The same level announced twice must not make one death count twice.

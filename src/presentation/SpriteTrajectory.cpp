@@ -1,12 +1,11 @@
 #include "presentation/SpriteTrajectory.h"
 
-#include "flow/LevelManager.h"
+#include "actor/LevelInPlay.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/InputController.h"
-#include "player/Player.h"
 
 namespace sb {
 
@@ -35,9 +34,7 @@ void SpriteTrajectory::SetArrowVisible(bool visible) {
 void SpriteTrajectory::MoveToPlayer() {
     Transform* root = rootTargetTransform.Get();
     const Transform* player = playerTransform.Get();
-    if (!player) {
-        if (const Player* p = LevelManager::CurrentPlayer()) player = &p->GetTransform();
-    }
+    if (!player) player = LevelInPlay::Current().PlayerTransform();
     if (root && player) root->SetPosition(player->Position());
 }
 

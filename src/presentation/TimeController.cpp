@@ -1,8 +1,8 @@
 #include "presentation/TimeController.h"
 
+#include "actor/LevelInPlay.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
-#include "flow/LevelManager.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
@@ -26,8 +26,8 @@ void TimeController::OnActivate() {
     subscriptions += bus.Listen(EventKeys::GameLevelCreated, *this);
     subscriptions += bus.Listen(EventKeys::GameMovingEnd, *this);
     subscriptions += InputController::AimingEndEvent.Listen([this](AimingData d) { OnAimingEnd(d); });
-    if (LevelManager* lm = LevelManager::Instance())
-        subscriptions += lm->OnLevelEnd.Listen([this](bool win) { OnLevelEnd(win); });
+    if (Event<bool>* levelEnd = LevelInPlay::Current().LevelEndEvent())
+        subscriptions += levelEnd->Listen([this](bool win) { OnLevelEnd(win); });
 }
 
 void TimeController::OnEvent(std::string_view eventKey, std::span<const std::any>) {

@@ -1,10 +1,9 @@
 #include "ui/GameScreen.h"
 
+#include "actor/LevelInPlay.h"
 #include "core/DelayManager.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
-#include "flow/LevelController.h"
-#include "flow/LevelManager.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
@@ -18,10 +17,7 @@ SB_REGISTER_COMPONENT(GameScreen);
 
 namespace {
 // No level yet (or the level scene already gone) reads as no enemies rather than a crash.
-int AliveEnemies() {
-    const LevelController* controller = LevelManager::CurrentController();
-    return controller ? controller->AliveEnemiesCount() : 0;
-}
+int AliveEnemies() { return LevelInPlay::Current().AliveEnemiesCount(); }
 } // namespace
 
 void GameScreen::Reflect(Fields& f) {

@@ -1,19 +1,19 @@
 #include "flow/GameFlowFixture.h"
 #include "player/ArenaFixture.h"
 
+#include "actor/PlayerAnimationController.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/DashModel.h"
 #include "app/bot/GunModel.h"
+#include "app/bot/LevelReport.h"
 #include "app/bot/SwordModel.h"
-#include "platform/animation/Animator.h"
-#include "platform/animation/AnimatorController.h"
-#include "player/PlayerAnimationController.h"
 #include "combat/BulletBase.h"
 #include "combat/Enemy.h"
 #include "combat/EnemyTargetingController.h"
 #include "combat/GunBase.h"
-#include "app/bot/LevelReport.h"
 #include "core/LayerNames.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 
 #include <regex>
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "combat/CheckCollision.h"
 #include "combat/CollisionManager.h"
 
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
 #include "combat/PuppetRig.h"
 #include "core/AllocationCounting.h"
 #include "platform/physics/PhysicsTypes.h"

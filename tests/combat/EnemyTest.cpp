@@ -1,10 +1,12 @@
+#include "actor/HealthComponent.h"
+#include "actor/PlayerAnimationController.h"
+#include "actor/PlayerAnimationEventsHandler.h"
+#include "actor/PuppetController.h"
 #include "combat/BulletBase.h"
 #include "combat/Enemy.h"
 #include "combat/EnemyMovementController.h"
 #include "combat/EnemyTargetingController.h"
 #include "combat/GunBase.h"
-#include "combat/HealthComponent.h"
-#include "combat/PuppetController.h"
 #include "flow/LevelController.h"
 #include "flow/LevelManager.h"
 #include "platform/Assets.h"
@@ -16,8 +18,6 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/ragdoll/Puppet.h"
 #include "player/Player.h"
-#include "player/PlayerAnimationController.h"
-#include "player/PlayerAnimationEventsHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+#include "actor/HealthComponent.h"
+#include "actor/PlayerAnimationEventsHandler.h"
 #include "combat/BlowObject.h"
 #include "combat/BlowingBullet.h"
 #include "combat/Bomb.h"
@@ -5,7 +7,6 @@
 #include "combat/BulletPool.h"
 #include "combat/CatanaWeapon.h"
 #include "combat/GunBase.h"
-#include "combat/HealthComponent.h"
 #include "flow/Level.h"
 #include "flow/LevelController.h"
 #include "flow/LevelDatas.h"
@@ -15,7 +16,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "player/Player.h"
-#include "player/PlayerAnimationEventsHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // The whole game from its persistent scene, on the built-in assets, played through the pointer:
 // buttons are pressed where they are drawn, and the player is aimed with a pull on the drag
 // surface like a finger would.
+#include "actor/HealthComponent.h"
+#include "actor/IEnemy.h"
 #include "core/CustomUpdater.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
@@ -11,8 +13,6 @@
 #include "flow/LevelController.h"
 #include "flow/LevelDatas.h"
 #include "flow/LevelManager.h"
-#include "combat/HealthComponent.h"
-#include "combat/IEnemy.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
 #include "platform/SaveStore.h"

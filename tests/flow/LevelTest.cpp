@@ -1,5 +1,5 @@
-#include "combat/HealthComponent.h"
-#include "combat/IEnemy.h"
+#include "actor/HealthComponent.h"
+#include "actor/IEnemy.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "flow/Level.h"
@@ -14,8 +14,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "player/Player.h"
-#include "presentation/TimeController.h"
 #include "player/PlayerMovementController.h"
+#include "presentation/TimeController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A stand-in level for the tests of what watches a level (the HUD, the edge markers): a template
 // of `enemies` enemies of type EnemyT (a box with health each, EnemyT's `health` set), created by
 // a level controller that the level manager knows as current.
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
 #include "flow/Level.h"
 #include "flow/LevelController.h"
 #include "flow/LevelDatas.h"

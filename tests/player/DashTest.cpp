@@ -1,8 +1,8 @@
 #include "ArenaFixture.h"
 
+#include "actor/PlayerAnimationController.h"
 #include "platform/Time.h"
 #include "platform/animation/Animator.h"
-#include "player/PlayerAnimationController.h"
 
 namespace sb::test {
 namespace {

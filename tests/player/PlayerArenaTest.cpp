@@ -1,12 +1,12 @@
 #include "ArenaFixture.h"
 
-#include "combat/PuppetController.h"
+#include "actor/PuppetController.h"
+#include "effects/EffectsManager.h"
+#include "periphery/PingPongMover.h"
 #include "platform/Time.h"
 #include "platform/animation/Animator.h"
 #include "platform/ragdoll/Puppet.h"
 #include "player/PlayerControlSettings.h"
-#include "periphery/PingPongMover.h"
-#include "presentation/EffectsManager.h"
 
 namespace sb::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "presentation/OffScreenIndicatorConnector.h"
 
-#include "combat/HealthComponent.h"
-#include "combat/IEnemy.h"
+#include "actor/HealthComponent.h"
+#include "actor/IEnemy.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "flow/GameFlowFixture.h"

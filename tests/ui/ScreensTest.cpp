@@ -7,8 +7,8 @@
 #include "ui/ResultScreenData.h"
 #include "ui/ScreensManager.h"
 
-#include "combat/HealthComponent.h"
-#include "combat/IEnemy.h"
+#include "actor/HealthComponent.h"
+#include "actor/IEnemy.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "flow/Level.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
 #include "platform/Event.h"
 
 namespace sb {

@@ -1,6 +1,7 @@
-#include "presentation/EffectsManager.h"
+#include "effects/EffectsManager.h"
 
 #include "core/DelayManager.h"
+#include "effects/Effect.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
@@ -8,7 +9,6 @@
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/particles/ParticleSystem.h"
-#include "presentation/Effect.h"
 
 #include <algorithm>
 

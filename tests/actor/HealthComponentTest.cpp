@@ -1,4 +1,4 @@
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
 
 #include "platform/Assets.h"
 #include "platform/Engine.h"

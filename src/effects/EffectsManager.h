@@ -1,8 +1,8 @@
 #pragma once
 #include "core/SingletonComponent.h"
-#include "presentation/EffectInfo.h"
-#include "presentation/EffectSpawnInfo.h"
-#include "presentation/SpawnedEffect.h"
+#include "effects/EffectInfo.h"
+#include "effects/EffectSpawnInfo.h"
+#include "effects/SpawnedEffect.h"
 
 #include <functional>
 #include <string_view>

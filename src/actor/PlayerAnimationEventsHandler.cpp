@@ -1,4 +1,4 @@
-#include "player/PlayerAnimationEventsHandler.h"
+#include "actor/PlayerAnimationEventsHandler.h"
 
 #include "platform/Entity.h"
 #include "platform/Reflect.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"

@@ -1,4 +1,4 @@
-#include "combat/PuppetController.h"
+#include "actor/PuppetController.h"
 
 #include "combat/PuppetRig.h"
 #include "platform/Time.h"

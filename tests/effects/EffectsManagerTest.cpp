@@ -1,14 +1,14 @@
-#include "presentation/EffectsManager.h"
+#include "effects/EffectsManager.h"
 
 #include "core/CustomUpdater.h"
 #include "core/DelayManager.h"
+#include "effects/Effect.h"
+#include "effects/EffectType.h"
+#include "effects/EffectsUtills.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/particles/ParticleSystem.h"
-#include "presentation/Effect.h"
-#include "presentation/EffectType.h"
-#include "presentation/EffectsUtills.h"
 
 #include <gtest/gtest.h>
 

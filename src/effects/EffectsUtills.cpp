@@ -1,8 +1,8 @@
-#include "presentation/EffectsUtills.h"
+#include "effects/EffectsUtills.h"
 
+#include "effects/EffectsManager.h"
 #include "platform/Entity.h"
 #include "platform/particles/ParticleSystem.h"
-#include "presentation/EffectsManager.h"
 
 namespace sb {
 

@@ -1,4 +1,4 @@
-#include "combat/PuppetController.h"
+#include "actor/PuppetController.h"
 
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"

@@ -1,4 +1,4 @@
-#include "combat/DamageInfo.h"
+#include "actor/DamageInfo.h"
 
 #include "platform/Reflect.h"
 

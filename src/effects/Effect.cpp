@@ -1,4 +1,4 @@
-#include "presentation/Effect.h"
+#include "effects/Effect.h"
 
 #include "platform/Entity.h"
 #include "platform/Reflect.h"

@@ -1,4 +1,4 @@
-#include "presentation/EffectSpawnInfo.h"
+#include "effects/EffectSpawnInfo.h"
 
 #include "platform/Reflect.h"
 #include "platform/particles/ParticleSystem.h"

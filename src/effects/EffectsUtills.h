@@ -1,6 +1,6 @@
 #pragma once
-#include "presentation/EffectSpawnInfo.h"
-#include "presentation/SpawnedEffect.h"
+#include "effects/EffectSpawnInfo.h"
+#include "effects/SpawnedEffect.h"
 
 namespace sb {
 

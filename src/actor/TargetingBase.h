@@ -1,6 +1,6 @@
 #pragma once
+#include "actor/ITargeting.h"
 #include "platform/Component.h"
-#include "player/ITargeting.h"
 
 namespace sb {
 

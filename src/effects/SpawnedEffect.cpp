@@ -1,4 +1,4 @@
-#include "presentation/SpawnedEffect.h"
+#include "effects/SpawnedEffect.h"
 
 #include "core/DelayManager.h"
 #include "core/UnscaledTimer.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "combat/DamageInfo.h"
-#include "combat/IDamagedObject.h"
+#include "actor/DamageInfo.h"
+#include "actor/IDamagedObject.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"

@@ -1,4 +1,4 @@
-#include "combat/HealthComponent.h"
+#include "actor/HealthComponent.h"
 
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"

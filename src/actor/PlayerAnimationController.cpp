@@ -1,4 +1,4 @@
-#include "player/PlayerAnimationController.h"
+#include "actor/PlayerAnimationController.h"
 
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"

@@ -1,0 +1,3 @@
+#pragma once
+// The engine layer including game code.
+#include "player/Hero.h"
