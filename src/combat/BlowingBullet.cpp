@@ -1,6 +1,7 @@
 #include "combat/BlowingBullet.h"
 
 #include "combat/BlowObject.h"
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "presentation/EffectsUtills.h"
@@ -26,7 +27,7 @@ void BlowingBullet::Destroy() {
     if (!InFlight()) return;
     // The shooter's bookkeeping hears of the end before the blast runs.
     BulletBase::Destroy();
-    if (BlowObject* blast = blowObject.Get()) blast->BlowUp(damageInfo);
+    if (BlowObject* blast = Needed(blowObject, *this, "blowObject")) blast->BlowUp(damageInfo);
 }
 
 } // namespace sb
