@@ -1,5 +1,6 @@
 #include "actor/HealthComponent.h"
 
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/Collider.h"
@@ -37,13 +38,13 @@ void HealthComponent::Damage(DamageInfo info) {
         if (currentHealth > 0) return;
     }
     // The collider doubles as the dead-once latch; an owner without one cannot die.
-    Collider* latch = mainCollider.Get();
+    Collider* latch = Needed(mainCollider, *this, "mainCollider");
     if (latch && latch->Enabled()) Die(info);
 }
 
 void HealthComponent::Die(DamageInfo info) {
     mainCollider->SetEnabled(false);
-    if (Collider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
+    if (Collider* trigger = triggerCollider.Get()) trigger->SetEnabled(false); // optional: most owners have none
     onDeathEvent_.Raise(info);
 }
 

@@ -1,5 +1,6 @@
 #include "actor/PuppetController.h"
 
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/physics/RigidBody.h"
@@ -9,7 +10,10 @@ namespace sb {
 
 SB_REGISTER_COMPONENT(PuppetController);
 
-void PuppetController::Reflect(Fields& f) { f("puppet", puppet); }
+void PuppetController::Reflect(Fields& f) {
+    f("puppet", puppet);
+    f.RequireRef("puppet", puppet, "is required: the ragdoll that takes over on death");
+}
 
 void PuppetController::OnDeath(DamageInfo damageInfo, Vec3 velocity) {
     StartRoutine(OnDeathRoutine(damageInfo, velocity));
@@ -30,17 +34,17 @@ Routine PuppetController::OnDeathRoutine(DamageInfo damageInfo, Vec3 velocity) {
 }
 
 void PuppetController::Kill() {
-    if (Puppet* p = puppet.Get()) p->Kill();
+    if (Puppet* p = Needed(puppet, *this, "puppet")) p->Kill();
 }
 
 void PuppetController::AddForceBody(Vec3 dir, float force, ForceMode forceMode) {
-    Puppet* p = puppet.Get();
+    Puppet* p = Needed(puppet, *this, "puppet");
     if (!p || p->muscles.empty()) return;
     if (RigidBody* body = p->muscles.front().body.Get()) body->AddForce(dir * force, forceMode);
 }
 
 void PuppetController::SetMusclesVelocityToZero() {
-    Puppet* p = puppet.Get();
+    Puppet* p = Needed(puppet, *this, "puppet");
     if (!p) return;
     for (const Muscle& m : p->muscles) {
         RigidBody* body = m.body.Get();

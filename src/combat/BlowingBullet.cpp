@@ -2,6 +2,7 @@
 
 #include "combat/BlowObject.h"
 #include "effects/EffectsUtills.h"
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 
@@ -26,7 +27,7 @@ void BlowingBullet::Destroy() {
     if (!InFlight()) return;
     // The shooter's bookkeeping hears of the end before the blast runs.
     BulletBase::Destroy();
-    if (BlowObject* blast = blowObject.Get()) blast->BlowUp(damageInfo);
+    if (BlowObject* blast = Needed(blowObject, *this, "blowObject")) blast->BlowUp(damageInfo);
 }
 
 } // namespace sb

@@ -1,6 +1,7 @@
 #include "combat/Bomb.h"
 
 #include "actor/HealthComponent.h"
+#include "core/NeededRef.h"
 #include "core/LayerNames.h"
 #include "core/LayerUtills.h"
 #include "effects/EffectsUtills.h"
@@ -24,7 +25,7 @@ void Bomb::OnActivate() {
     exploded_ = false;
     // The blast effect is authored in place and would otherwise start with the level.
     EffectsUtills::TryDisable(blowupEffect.Effect.Get());
-    if (HealthComponent* health = healthComponent.Get())
+    if (HealthComponent* health = Needed(healthComponent, *this, "healthComponent"))
         subscriptions += health->OnDeathEvent().Listen(this, &Bomb::HealthComponentOnOnDeathEvent);
 }
 

@@ -10,6 +10,7 @@
 #include "combat/IBullet.h"
 #include "combat/WeaponBase.h"
 #include "effects/EffectsUtills.h"
+#include "core/NeededRef.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
@@ -60,7 +61,7 @@ IDamagedObject& Enemy::DamagedObject() { return *healthComponent; }
 // one (a child entity, or a later component); asking it to mount now makes the weapon exist
 // here either way.
 void Enemy::OnCreate() {
-    if (EnemyTargetingController* t = targetingController.Get()) t->MountWeapon();
+    if (EnemyTargetingController* t = Needed(targetingController, *this, "targetingController")) t->MountWeapon();
     InitializeWeapon();
 }
 
@@ -77,16 +78,16 @@ void Enemy::InitializeWeapon() {
 
 void Enemy::OnActivate() {
     EffectsUtills::TryDisable(hitEffect.Effect.Get());
-    if (sb::HealthComponent* h = healthComponent.Get()) {
+    if (sb::HealthComponent* h = Needed(healthComponent, *this, "healthComponent")) {
         subscriptions += h->OnHitEvent().Listen(this, &Enemy::HealthComponentOnHit);
         subscriptions += h->OnDeathEvent().Listen(this, &Enemy::HealthComponentOnDeath);
     }
-    if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) {
+    if (PlayerAnimationEventsHandler* events = Needed(animationEventsHandler, *this, "animationEventsHandler")) {
         subscriptions += events->OnAttackStartedEvent.Listen(this, &Enemy::AnimationEventsOnAttackStarted);
         subscriptions += events->OnAttackEndedEvent.Listen(this, &Enemy::AnimationEventsOnAttackEnded);
     }
-    if (const PlayerAnimationController* a = animationController.Get())
-        if (Animator* animator = a->animation.Get()) {
+    if (const PlayerAnimationController* a = Needed(animationController, *this, "animationController"))
+        if (Animator* animator = Needed(a->animation, *a, "animation")) {
             subAnimator_ = animator;
             subscriptions += animator->OnStateEntered.Listen(this, &Enemy::AnimatorOnStateEntered);
         }
@@ -116,7 +117,7 @@ void Enemy::Dispose() {
 void Enemy::OnUpdate() {
     if (disposed_) return;
     AdvanceSwing();
-    sb::Transform* model = modelTransform.Get();
+    sb::Transform* model = Needed(modelTransform, *this, "modelTransform");
     // Read afresh every frame: the level scene and its player change.
     const sb::Transform* player = LevelInPlay::Current().PlayerTransform();
     // Dead, without a model, or with no player to look for: nothing is seen.
@@ -132,11 +133,11 @@ void Enemy::OnUpdate() {
 }
 
 void Enemy::TryAttack() {
-    EnemyTargetingController* t = targetingController.Get();
+    EnemyTargetingController* t = Needed(targetingController, *this, "targetingController");
     if (!t) return;
     InitializeWeapon(); // a weapon mounted after creation is bound before its first attack
     if (!t->TryShot(shot_)) return;
-    if (PlayerAnimationController* a = animationController.Get()) {
+    if (PlayerAnimationController* a = Needed(animationController, *this, "animationController")) {
         a->Attack();
         if (attackAnimation_ == AttackAnimation::None) attackAnimation_ = AttackAnimation::Requested;
     }
@@ -145,6 +146,7 @@ void Enemy::TryAttack() {
 
 void Enemy::OnPhysicsStep() {
     if (disposed_) return;
+    // Optional: an enemy without one stands where it is and only turns.
     if (EnemyMovementController* m = movementController.Get()) m->TryMove(canMove);
 }
 
@@ -169,8 +171,8 @@ void Enemy::HealthComponentOnHit(DamageInfo) { EffectsUtills::Spawn(hitEffect); 
 void Enemy::HealthComponentOnDeath(DamageInfo info) {
     const EnemyMovementController* m = movementController.Get();
     const Vec3 velocity = m ? m->BodyVelocity() : Vec3(0);
-    if (PuppetController* p = puppetController.Get()) p->OnDeath(info, velocity);
-    if (Entity* marker = InteractiveEffect.Get()) marker->SetActive(false);
+    if (PuppetController* p = Needed(puppetController, *this, "puppetController")) p->OnDeath(info, velocity);
+    if (Entity* marker = Needed(InteractiveEffect, *this, "InteractiveEffect")) marker->SetActive(false);
     deathEvent_.Raise(this);
 }
 
@@ -206,7 +208,8 @@ void Enemy::AdvanceSwing() {
 
 void Enemy::EndCutSwing() {
     attackAnimation_ = AttackAnimation::None;
-    if (PlayerAnimationEventsHandler* events = animationEventsHandler.Get()) events->AttackAnimationEnded();
+    if (PlayerAnimationEventsHandler* events = Needed(animationEventsHandler, *this, "animationEventsHandler"))
+        events->AttackAnimationEnded();
 }
 
 // Read from the attack state being entered: its clip's end event, at the state's playing speed.

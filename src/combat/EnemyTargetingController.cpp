@@ -2,6 +2,7 @@
 
 #include "actor/IDamagedObject.h"
 #include "combat/WeaponBase.h"
+#include "core/NeededRef.h"
 #include "platform/Assets.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
@@ -14,17 +15,19 @@ SB_REGISTER_COMPONENT(EnemyTargetingController);
 void EnemyTargetingController::Reflect(Fields& f) {
     f("gunTemplate", gunTemplate);
     f("gunTransform", gunTransform);
+    f.RequireRef("gunTemplate", gunTemplate, "is required: the weapon the enemy fights with");
+    f.RequireRef("gunTransform", gunTransform, "is required: the mount the weapon is held at");
 }
 
 void EnemyTargetingController::MountWeapon() {
     if (mounted_) return;
     mounted_ = true;
-    const WeaponBase* templ = gunTemplate.Get();
+    const WeaponBase* templ = Needed(gunTemplate, *this, "gunTemplate");
     if (!templ) return;
     WeaponBase& weapon = Instantiate(*templ);
     gun = weapon;
     Transform& t = weapon.GetTransform();
-    if (Transform* mount = gunTransform.Get()) {
+    if (Transform* mount = Needed(gunTransform, *this, "gunTransform")) {
         t.SetParent(mount);
         t.SetPosition(mount->Position());
     }

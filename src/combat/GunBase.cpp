@@ -2,6 +2,7 @@
 
 #include "combat/BulletBase.h"
 #include "combat/BulletPool.h"
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
@@ -28,7 +29,7 @@ bool GunBase::Fire(BulletList& bullets) {
     if (!IsReady()) return false;
     currentCooldown = cooldownTime;
     // A gun without muzzles still counts as firing: the enemy plays its attack all the same.
-    const BulletBase* tmpl = bulletTemplate.Get();
+    const BulletBase* tmpl = Needed(bulletTemplate, *this, "bulletTemplate");
     if (!tmpl) return true;
     for (const Ref<Transform>& muzzle : spawnBulletPositions) {
         const Transform* t = muzzle.Get();

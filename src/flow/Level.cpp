@@ -5,6 +5,7 @@
 #include "actor/PlayerAnimationController.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
+#include "core/NeededRef.h"
 #include "flow/Portal.h"
 #include "platform/Assets.h"
 #include "platform/Entity.h"
@@ -39,10 +40,11 @@ void Level::Reflect(Fields& f) {
 
 void Level::ApplyPlayer(Player& p) {
     player = Ref<Player>(p);
-    if (const Transform* spawn = playerSpawnPoint.Get())
+    if (const Transform* spawn = Needed(playerSpawnPoint, *this, "playerSpawnPoint"))
         p.GetTransform().SetPositionAndRotation(spawn->Position(), spawn->Rotation());
     if (PlayerMovementController* m = p.GetMovementController())
         if (RigidBody* body = m->Body()) body->AddForce(Vec3(0, -dropInAcceleration, 0), ForceMode::Acceleration);
+    // Optional: a level without a follow camera of its own keeps the scene's view.
     if (NewCameraController* camera = cameraController.Get()) camera->Target = Ref<Transform>(p.GetTransform());
 }
 
@@ -98,7 +100,7 @@ void Level::OnEnemyDeath() {
 }
 
 void Level::EndLevel(Vec3 position) {
-    Transform* best = possiblePortalSpawnTransform.Get();
+    Transform* best = Needed(possiblePortalSpawnTransform, *this, "possiblePortalSpawnTransform");
     if (!best) return;
     float bestDistance = std::numeric_limits<float>::max();
     Transform& candidates = *best;
@@ -110,7 +112,7 @@ void Level::EndLevel(Vec3 position) {
             best = &c;
         }
     }
-    if (Entity* templ = portalTemplate.Get()) {
+    if (Entity* templ = Needed(portalTemplate, *this, "portalTemplate")) {
         Entity& portalEntity = Instantiate(*templ, best);
         if (Portal* portal = portalEntity.GetComponent<Portal>()) {
             currentPortal = Ref<Portal>(portal);
@@ -120,7 +122,7 @@ void Level::EndLevel(Vec3 position) {
             });
         }
     }
-    if (sb::TimeController* t = timeController.Get()) t->CompleteMainTask();
+    if (sb::TimeController* t = Needed(timeController, *this, "timeController")) t->CompleteMainTask();
 }
 
 void Level::Dispose() {

@@ -3,6 +3,7 @@
 #include "actor/IDamagedObject.h"
 #include "actor/IEnemy.h"
 #include "core/ListUtills.h"
+#include "core/NeededRef.h"
 #include "flow/Level.h"
 #include "flow/LevelDatas.h"
 #include "platform/Assets.h"
@@ -47,7 +48,7 @@ bool LevelController::CreateLevel(int levelIndex) {
         return false;
     }
     currentLevel = Ref<Level>(level);
-    if (sb::Player* p = player.Get()) level->ApplyPlayer(*p);
+    if (sb::Player* p = Needed(player, *this, "player")) level->ApplyPlayer(*p);
     damagedObjects.clear();
     std::vector<IDamagedObject*> found;
     instance.GetComponentsInChildren<IDamagedObject>(found, false);

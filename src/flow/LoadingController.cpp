@@ -26,7 +26,10 @@ std::string SceneTypeName(SceneTypes type) {
 }
 } // namespace
 
-void LoadingController::Reflect(Fields& f) { f("scenesData", scenesData); }
+void LoadingController::Reflect(Fields& f) {
+    f("scenesData", scenesData);
+    f.RequireRef("scenesData", scenesData, "is required: where each kind of scene is in the build list");
+}
 
 const ScenesDataSO* LoadingController::SceneData(SceneTypes type) const {
     if (const ScenesDataSO* data = scenesData.Get()) return data;

@@ -2,6 +2,7 @@
 
 #include "actor/HealthComponent.h"
 #include "actor/PuppetController.h"
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 
@@ -11,13 +12,14 @@ void TrainingDummy::Reflect(Fields& f) {
     f("health", health);
     f("puppetController", puppetController);
     f.RequireRef("health", health, "is required: the health whose death drops the dummy");
+    f.RequireRef("puppetController", puppetController, "is required: the ragdoll that drops");
 }
 
 void TrainingDummy::OnActivate() {
-    HealthComponent* h = health.Get();
+    HealthComponent* h = Needed(health, *this, "health");
     if (!h) return;
     subscriptions += h->OnDeathEvent().Listen([this](DamageInfo info) {
-        if (PuppetController* p = puppetController.Get()) p->OnDeath(info, Vec3(0));
+        if (PuppetController* p = Needed(puppetController, *this, "puppetController")) p->OnDeath(info, Vec3(0));
     });
 }
 

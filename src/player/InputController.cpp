@@ -3,6 +3,7 @@
 #include "core/CustomUpdater.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "platform/input/Pointer.h"
@@ -17,12 +18,13 @@ Vec3 SamplePointer() { return Pointer::Position(); }
 void InputController::Reflect(Fields& f) {
     f("maxAimingMagnitude", maxAimingMagnitude);
     f("player", player);
+    f.RequireRef("player", player, "is required: the player whose death ends the input");
 }
 
 void InputController::OnActivate() {
     if (auto* updater = CustomUpdater::Instance()) subscriptions += updater->ListenUnscaled(*this);
     subscriptions += EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
-    if (Player* p = player.Get()) subscriptions += p->OnPlayerDie.Listen([this] { PlayerOnOnPlayerDie(); });
+    if (Player* p = Needed(player, *this, "player")) subscriptions += p->OnPlayerDie.Listen([this] { PlayerOnOnPlayerDie(); });
 }
 
 void InputController::OnEvent(std::string_view eventKey, std::span<const std::any> pars) {

@@ -4,6 +4,7 @@
 #include "actor/PlayerAnimationController.h"
 #include "actor/PlayerAnimationEventsHandler.h"
 #include "core/CustomUpdater.h"
+#include "core/NeededRef.h"
 #include "core/LayerNames.h"
 #include "platform/Engine.h"
 #include "platform/Reflect.h"
@@ -33,11 +34,12 @@ void PlayerTargetingController::Reflect(Fields& f) {
     f("distanceForReboundFromObstacle", distanceForReboundFromObstacle);
     f("damageInfo", damageInfo);
     f("player", player);
+    f.RequireRef("player", player, "is required: the player whose dash and attack animation this follows");
     f("canPlayAttackAnimation", canPlayAttackAnimation);
 }
 
 void PlayerTargetingController::OnActivate() {
-    if (Player* p = player.Get()) {
+    if (Player* p = Needed(player, *this, "player")) {
         if (PlayerMovementController* m = p->GetMovementController())
             subscriptions += m->OnMovementStartEvent.Listen([this] { ResetAttack(); });
         if (PlayerAnimationEventsHandler* h = p->GetAnimationEventsHandler())
@@ -99,7 +101,7 @@ bool PlayerTargetingController::TryDamage(IDamagedObject& damagedObject) {
 
 bool PlayerTargetingController::TryPlayAttackAnimation() {
     if (!canPlayAttackAnimation) return false;
-    if (Player* p = player.Get())
+    if (Player* p = Needed(player, *this, "player"))
         if (PlayerAnimationController* a = p->GetAnimationController()) a->Attack();
     canPlayAttackAnimation = false;
     OnAttackStarted.Raise();

@@ -1,5 +1,6 @@
 #include "presentation/LineTrajectory.h"
 
+#include "core/NeededRef.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
@@ -12,6 +13,7 @@ namespace sb {
 
 void LineTrajectory::Reflect(Fields& f) {
     f("baryTransform", baryTransform);
+    f.RequireRef("baryTransform", baryTransform, "is required: where the line starts");
     f("maxPointsCount", maxPointsCount);
     f("distanceBetweenPoints", distanceBetweenPoints);
     f.Require(maxPointsCount >= 3 && maxPointsCount <= 100, "maxPointsCount", "must be between 3 and 100");
@@ -21,7 +23,8 @@ void LineTrajectory::OnCreate() {
     lineRenderer = Ref<LineRenderer>(GetComponent<LineRenderer>());
     linePoints.reserve(static_cast<size_t>(std::max(maxPointsCount, 7)));
     // The renderer's copy too: the first full-strength aim would otherwise grow it mid-battle.
-    if (LineRenderer* l = lineRenderer.Get()) l->points.reserve(linePoints.capacity());
+    // The line is drawn by a LineRenderer on the same entity.
+    if (LineRenderer* l = Needed(lineRenderer, *this, "lineRenderer")) l->points.reserve(linePoints.capacity());
 }
 
 void LineTrajectory::OnActivate() {
@@ -40,7 +43,7 @@ void LineTrajectory::Hide() {
 
 // The origin stays where it was when the aim began, whatever the player does meanwhile.
 void LineTrajectory::OnAimingStart() {
-    if (const Transform* t = baryTransform.Get()) barycenter = t->Position();
+    if (const Transform* t = Needed(baryTransform, *this, "baryTransform")) barycenter = t->Position();
     Show();
 }
 

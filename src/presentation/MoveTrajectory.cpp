@@ -1,6 +1,7 @@
 #include "presentation/MoveTrajectory.h"
 
 #include "core/CustomUpdater.h"
+#include "core/NeededRef.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
@@ -14,7 +15,11 @@ void MoveTrajectory::OnActivate() {
     if (auto* updater = CustomUpdater::Instance()) subscriptions += updater->ListenUnscaled(*this);
 }
 
-void MoveTrajectory::OnStart() { lineRend = Ref<LineRenderer>(GetComponent<LineRenderer>()); }
+// It scrolls the texture of a LineRenderer on the same entity.
+void MoveTrajectory::OnStart() {
+    lineRend = Ref<LineRenderer>(GetComponent<LineRenderer>());
+    Needed(lineRend, *this, "lineRend");
+}
 
 void MoveTrajectory::CustomUpdate(float deltaTime) {
     tempOffset += Vec2(-1, 0) * speed * deltaTime;

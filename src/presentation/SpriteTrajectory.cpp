@@ -1,6 +1,7 @@
 #include "presentation/SpriteTrajectory.h"
 
 #include "actor/LevelInPlay.h"
+#include "core/NeededRef.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
@@ -14,10 +15,13 @@ void SpriteTrajectory::Reflect(Fields& f) {
     f("defaultSprite", defaultSprite);
     f("mask", mask);
     f("playerTransform", playerTransform);
+    f.RequireRef("rootTargetTransform", rootTargetTransform, "is required: the arrow shown while aiming");
+    f.RequireRef("defaultSprite", defaultSprite, "is required: the arrow sprite whose height the aim stretches");
+    f.RequireRef("mask", mask, "is required: the mask that reveals the arrow with the aim's strength");
 }
 
 void SpriteTrajectory::OnCreate() {
-    if (const SpriteRenderer* s = defaultSprite.Get()) spriteHeigt = s->size.y;
+    if (const SpriteRenderer* s = Needed(defaultSprite, *this, "defaultSprite")) spriteHeigt = s->size.y;
     SetArrowVisible(false);
 }
 
@@ -28,7 +32,7 @@ void SpriteTrajectory::OnActivate() {
 }
 
 void SpriteTrajectory::SetArrowVisible(bool visible) {
-    if (Transform* root = rootTargetTransform.Get()) root->GetEntity().SetActive(visible);
+    if (Transform* root = Needed(rootTargetTransform, *this, "rootTargetTransform")) root->GetEntity().SetActive(visible);
 }
 
 void SpriteTrajectory::MoveToPlayer() {
@@ -41,7 +45,7 @@ void SpriteTrajectory::MoveToPlayer() {
 // A new aim starts with nothing revealed: the mask still sits where the previous aim left it, and
 // a press that has not moved yet would show that aim's arrow although its release does nothing.
 void SpriteTrajectory::OnAimingStart() {
-    if (Transform* m = mask.Get()) m->SetLocalPosition({0, 0, 0});
+    if (Transform* m = Needed(mask, *this, "mask")) m->SetLocalPosition({0, 0, 0});
     SetArrowVisible(true);
     MoveToPlayer();
 }
@@ -49,8 +53,8 @@ void SpriteTrajectory::OnAimingStart() {
 // A change without strength leaves the arrow as the last aim left it.
 void SpriteTrajectory::OnAimingChanged(AimingData data) {
     if (math::Approximately(data.magnitude, 0)) return;
-    if (Transform* m = mask.Get()) m->SetLocalPosition({0, data.magnitude * spriteHeigt, 0});
-    if (Transform* root = rootTargetTransform.Get()) root->SetForward(data.direction);
+    if (Transform* m = Needed(mask, *this, "mask")) m->SetLocalPosition({0, data.magnitude * spriteHeigt, 0});
+    if (Transform* root = Needed(rootTargetTransform, *this, "rootTargetTransform")) root->SetForward(data.direction);
     MoveToPlayer();
 }
 

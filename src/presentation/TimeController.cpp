@@ -3,6 +3,7 @@
 #include "actor/LevelInPlay.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
+#include "core/NeededRef.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
@@ -40,24 +41,24 @@ void TimeController::OnAimingEnd(AimingData data) {
 }
 
 void TimeController::OnLevelEnd(bool isWin) {
-    const TimeSettings* s = timeSettings.Get();
+    const TimeSettings* s = Needed(timeSettings, *this, "timeSettings");
     if (!s) return;
     SetTimeScale(isWin ? s->winTimeScale : s->deathTimeScale, s->durationToSwitchOnDeath, true);
 }
 
 void TimeController::CompleteMainTask() {
     isMainTaskCompleted = true;
-    if (const TimeSettings* s = timeSettings.Get()) SetTimeScale(s->defaultTimeScale, s->durationToSwitch, true);
+    if (const TimeSettings* s = Needed(timeSettings, *this, "timeSettings")) SetTimeScale(s->defaultTimeScale, s->durationToSwitch, true);
 }
 
 void TimeController::TryFreeze() {
-    const TimeSettings* s = timeSettings.Get();
+    const TimeSettings* s = Needed(timeSettings, *this, "timeSettings");
     if (isMainTaskCompleted || !s) return;
     SetTimeScale(s->frozenTimeScale, s->durationToSwitch, true);
 }
 
 void TimeController::UnFreeze() {
-    const TimeSettings* s = timeSettings.Get();
+    const TimeSettings* s = Needed(timeSettings, *this, "timeSettings");
     if (isMainTaskCompleted || !s) return;
     SetTimeScale(s->defaultTimeScale, 0, false);
 }

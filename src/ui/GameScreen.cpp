@@ -4,6 +4,7 @@
 #include "core/DelayManager.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
+#include "core/NeededRef.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
@@ -70,7 +71,7 @@ void GameScreen::SetEnemiesCount() {
 }
 
 void GameScreen::ApplySetEnemiesCount(int alive) {
-    Text* counter = enemiesCounter.Get();
+    Text* counter = Needed(enemiesCounter, *this, "enemiesCounter");
     if (!counter) return;
     // Formatted into a buffer: building it from std::string pieces trips a false -Wrestrict in
     // g++ 12's optimiser.
