@@ -362,10 +362,9 @@ protected:
     }
 };
 
-// One walk per row: the model foresees the real swordsman's strikes frame by frame. Standing, it
-// names the frame; walking, the model walks at full speed from the first step, so it may foresee
-// a strike a little before the game's run-up gets there, never after.
-TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansOwn) {
+// One walk per row: the model foresees the real swordsman's strikes frame by frame, and names
+// the frame, standing or walking up to the player with the walk's own run-up.
+TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesInTheFrameOfTheSwordsmansOwn) {
     struct Row {
         const char* what;
         Vec3 player;
@@ -373,17 +372,16 @@ TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansO
         bool afterAStrike; // foresee from the frame after a first strike, the blade latched
         int window;        // frames foreseen
         bool strikes;
-        int slack; // frames the model may foresee it early
     };
     const Row rows[] = {
-        {"in reach ahead: at once", {0, 0, 1}, 1.2f, 0, false, 30, true, 0},
-        {"in reach, to the side inside the cone", {0.8f, 0, 0.5f}, 1.2f, 0, false, 30, true, 0},
-        {"in reach but behind: never", {0.3f, 0, -0.8f}, 1.2f, 14, false, 120, false, 0},
-        {"out of reach, not walking: never", {0, 0, 3}, 1.2f, 0, false, 120, false, 0},
-        {"out of reach, walking: not within a fifth of a second", {0, 0, 4}, 1.2f, 14, false, 12, false, 0},
-        {"out of reach, walking up to it", {0, 0, 4}, 1.2f, 14, false, 150, true, 12},
-        {"off to the side, turning and walking up to it", {3, 0, 2}, 1.2f, 14, false, 150, true, 12},
-        {"latched by a swing: strikes again as the swing ends", {0, 0, 1}, 1.2f, 0, true, 90, true, 1},
+        {"in reach ahead: at once", {0, 0, 1}, 1.2f, 0, false, 30, true},
+        {"in reach, to the side inside the cone", {0.8f, 0, 0.5f}, 1.2f, 0, false, 30, true},
+        {"in reach but behind: never", {0.3f, 0, -0.8f}, 1.2f, 14, false, 120, false},
+        {"out of reach, not walking: never", {0, 0, 3}, 1.2f, 0, false, 120, false},
+        {"out of reach, walking: not within a fifth of a second", {0, 0, 4}, 1.2f, 14, false, 12, false},
+        {"out of reach, walking up to it", {0, 0, 4}, 1.2f, 14, false, 150, true},
+        {"off to the side, turning and walking up to it", {3, 0, 2}, 1.2f, 14, false, 150, true},
+        {"latched by a swing: strikes again as the swing ends", {0, 0, 1}, 1.2f, 0, true, 90, true},
     };
     const double frame = 1.0 / 60;
     const float frameTime = static_cast<float>(frame);
@@ -411,10 +409,7 @@ TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansO
         }
         EXPECT_EQ(struck > 0, r.strikes) << "the game strikes";
         EXPECT_EQ(foreseen > 0, r.strikes) << "the model foresees it";
-        if (r.strikes) {
-            EXPECT_LE(foreseen, struck);
-            EXPECT_GE(foreseen, struck - r.slack);
-        }
+        EXPECT_EQ(foreseen, struck) << "the frame of the strike";
         enemy.Dispose();
         engine.Destroy(enemy.GetEntity().GetTransform().Parent()->GetEntity());
         engine.Destroy(*engine.FindEntity("Wall"));
