@@ -3,18 +3,21 @@
 #include "core/LayerNames.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
+#include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "player/PlayerMovementController.h"
 #include "player/PlayerTargetingController.h"
 
+#include <algorithm>
+
 namespace sb {
 
 namespace {
-// How near the obstacle a ray last found, as its plane puts it, must come before the ray is cast
-// again: past what rounding and a frame's drift off the plane can hide.
-constexpr float NearMargin = 0.5f;
+// How near the obstacle of a leg, as its plane puts it, must come to a ray before the ray is
+// cast: past what rounding in that estimate can hide.
+constexpr float NearMargin = 0.05f;
 // A ray this close to running along the obstacle's face is cast every frame.
 constexpr float Grazing = 0.05f;
 } // namespace
@@ -40,13 +43,17 @@ DashModel DashModel::From(const PlayerMovementController& movement, float physic
         m.rays[static_cast<size_t>(m.rayCount++)] =
             child ? self.LocalScale() * r->LocalPosition() : self.InverseTransformPoint(r->Position()) * self.LocalScale();
     }
+    // A leg runs no farther than a whole dash on open ground: its cast need not look beyond
+    // (twice that, for the rebound's push), and a short ray meets fewer bodies on its way.
+    for (int i = 0; i < m.rayCount; ++i) m.raySpread = std::max(m.raySpread, glm::length(m.rays[static_cast<size_t>(i)]));
+    m.legLength = std::min(m.rayLength, 2 * m.OpenDistance(1) + m.reboundReach + 1);
     return m;
 }
 
-std::optional<DashModel::WallHit> DashModel::CastRay(Vec3 origin, Vec3 direction) const {
+std::optional<DashModel::WallHit> DashModel::CastRay(Vec3 origin, Vec3 direction, float length) const {
     // The targeting controller walks all of a ray's hits to the first on the obstacle layer;
     // asking for that layer alone finds the same hit.
-    const RaycastHits hits = Physics::RaycastAll(origin, direction, rayLength, obstacleMask);
+    const RaycastHits hits = Physics::RaycastAll(origin, direction, length > 0 ? length : rayLength, obstacleMask);
     if (hits.empty()) return std::nullopt;
     return WallHit{hits.front().distance, hits.front().normal};
 }
@@ -60,43 +67,58 @@ struct DashModel::Body {
     Quat rotation{1, 0, 0, 0};
     BodyRotation held;
     bool turned = true;
+    bool settled = false; // the round trip no longer moves the rotation
 
     Vec3 Forward() const { return rotation * Vec3(0, 0, 1); }
     void Face(Vec3 direction) { // as Transform::SetForward does
         rotation = glm::normalize(math::LookRotation(direction, Vec3(0, 1, 0)));
         turned = true;
+        settled = false;
     }
     void Step(float step) {
         position += velocity * step;
+        if (settled) return;
         if (turned) held = BodyRotation::Written(glm::normalize(rotation)); // the transform's world pose
+        settled = !held.Step() && !turned;
         turned = false;
-        held.Step();
         rotation = glm::normalize(held.Read());
     }
 };
 
-bool DashModel::Leg::MayReach(Vec3 from, Vec3 forward, float reach) const {
+bool DashModel::Leg::MayReach(Vec3 from, Vec3 then, Vec3 forward, float reach, float spread) const {
     if (!hit) return false; // nothing ahead on this line
     const float along = glm::dot(forward, hit->normal);
     if (along > -Grazing) return true;
-    const float left = hit->distance - glm::dot(from - origin, hit->normal) / along;
-    return left <= reach + NearMargin;
+    const float left = hit->distance - glm::dot(from - then, hit->normal) / along;
+    return left + spread / along <= reach + NearMargin;
+}
+
+void DashModel::StartLeg(const Body& body, Vec3 forward, Leg& leg) const {
+    const Vec3 from = body.position + body.rotation * rays[static_cast<size_t>(rayCount / 2)];
+    const uint64_t frame = Time::FrameCount();
+    LegCast& c = lastLeg_;
+    if (c.frame != frame || c.from != from || c.forward != forward) c = {frame, from, forward, CastRay(from, forward, legLength)};
+    leg = Leg{true, c.hit, from, body.position};
 }
 
 // One frame of the targeting controller's rays: each ray in turn along the facing as it stands,
-// so a rebound off one turns the rays after it.
-void DashModel::FeelWalls(Body& body, DashState& dash, std::array<Leg, MaxRays>& legs) const {
+// so a rebound off one turns the rays after it. A ray is cast as the game casts it only when the
+// obstacle its leg found may be within reach of it by now.
+void DashModel::FeelWalls(Body& body, DashState& dash, Leg& leg) const {
     for (int i = 0; i < rayCount; ++i) {
         const Vec3 forward = body.Forward();
+        if (!leg.known) StartLeg(body, forward, leg);
+        // Where the body stands tells first whether any ray can be near, give or take two rays'
+        // offsets: the one that found the face and this one.
+        if (!leg.MayReach(body.position, leg.body, forward, reboundReach, 2 * raySpread)) return;
         const Vec3 origin = body.position + body.rotation * rays[static_cast<size_t>(i)];
-        Leg& leg = legs[static_cast<size_t>(i)];
-        if (leg.known && !leg.MayReach(origin, forward, reboundReach)) continue;
-        leg = Leg{true, CastRay(origin, forward), origin};
-        if (!leg.hit || leg.hit->distance > reboundReach) continue;
-        body.Face(DashRule::ReboundFacing(forward, leg.hit->normal));
+        if (!leg.MayReach(origin, leg.origin, forward, reboundReach, 0)) continue;
+        const std::optional<WallHit> hit = CastRay(origin, forward);
+        if (!hit || hit->distance > reboundReach) continue;
+        body.Face(DashRule::ReboundFacing(forward, hit->normal));
         // The impulse as the body takes it, through its frozen height.
         body.velocity += DashRule::Rebound(dash, tuning, body.Forward()) * Vec3(1, 0, 1) * inverseMass;
-        for (Leg& l : legs) l.known = false;
+        leg.known = false;
     }
 }
 
@@ -107,7 +129,7 @@ void DashModel::Simulate(Vec3 start, Vec2 direction, float strength, std::vector
     body.Face(Vec3(direction.x, 0, direction.y));
     auto flat = [](Vec3 v) { return Vec2(v.x, v.z); };
     DashState dash = DashRule::Start(tuning, body.Forward(), strength);
-    std::array<Leg, MaxRays> legs{};
+    Leg leg;
     double carried = accumulator;
     float time = 0;
     out.push_back({flat(start), flat(body.Forward()), 0});
@@ -129,7 +151,7 @@ void DashModel::Simulate(Vec3 start, Vec2 direction, float strength, std::vector
         }
         const float clock = frame > 0 ? frameTime : releaseFrameTime;
         if (clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
-        if (walls) FeelWalls(body, dash, legs);
+        if (walls) FeelWalls(body, dash, leg);
         if (!clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
     }
 }

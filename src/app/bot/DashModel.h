@@ -41,6 +41,8 @@ struct DashModel {
     int rayCount = 0;
     float rayLength = 100;
     float reboundReach = 0;
+    float legLength = 100; // how far the cast that starts a leg looks for the obstacle ahead
+    float raySpread = 0;   // the farthest a ray starts from the body's position
     uint32_t obstacleMask = 0;
 
     // Read from the live player (its movement controller's tuning, its body, and the rays that
@@ -65,8 +67,9 @@ struct DashModel {
     // first). Without `walls` nothing turns it, as on open ground.
     void Simulate(Vec3 start, Vec2 direction, float strength, std::vector<Sample>& out, bool walls = true) const;
 
-    // The first obstacle along a ray, as the player's rays find it.
-    std::optional<WallHit> CastRay(Vec3 origin, Vec3 direction) const;
+    // The first obstacle along a ray, as the player's rays find it (`length` 0: as far as they
+    // look).
+    std::optional<WallHit> CastRay(Vec3 origin, Vec3 direction, float length = 0) const;
 
     // The distance a dash on open ground covers at `strength`, and the least strength that covers
     // `distance` (1 when none does).
@@ -75,15 +78,31 @@ struct DashModel {
 
 private:
     struct Body;
-    // What a ray found when it was last cast along the current facing: enough to tell whether
-    // the obstacle may have come within reach, so the ray is cast again only then.
+    // What the middle ray found when it was cast at the start of the current leg (the facing
+    // since the last turn): the obstacle's face, enough to tell when it may have come within
+    // reach of each ray, so the rays are cast as the game casts them only then. The face stands
+    // for the obstacle at every ray's height; one that only the low or the high ray meets is not
+    // felt.
     struct Leg {
         bool known = false;
         std::optional<WallHit> hit;
-        Vec3 origin{0};
-        bool MayReach(Vec3 from, Vec3 forward, float reach) const;
+        Vec3 origin{0}; // the middle ray's, at the cast
+        Vec3 body{0};   // the body's, at the cast
+        // Whether the face may be within `reach` of a point now at `from` that stood at `then`
+        // at the cast, give or take `spread` metres off the point.
+        bool MayReach(Vec3 from, Vec3 then, Vec3 forward, float reach, float spread) const;
     };
-    void FeelWalls(Body& body, DashState& dash, std::array<Leg, MaxRays>& legs) const;
+    void StartLeg(const Body& body, Vec3 forward, Leg& leg) const;
+    void FeelWalls(Body& body, DashState& dash, Leg& leg) const;
+
+    // The last leg's cast: the many dashes a plan tries from one spot along one direction start
+    // with the same one, in the same frame.
+    struct LegCast {
+        uint64_t frame = ~0ull;
+        Vec3 from{0}, forward{0};
+        std::optional<WallHit> hit;
+    };
+    mutable LegCast lastLeg_;
 };
 
 } // namespace sb

@@ -4,6 +4,8 @@
 
 #include <LinearMath/btTransformUtil.h>
 
+#include <cstring>
+
 namespace sb {
 
 namespace {
@@ -24,10 +26,14 @@ BodyRotation BodyRotation::Written(Quat world) {
 }
 
 // Bullet's own integration of a step, as the world runs it for a body at rest in rotation.
-void BodyRotation::Step() {
+bool BodyRotation::Step() {
     btTransform next;
     btTransformUtil::integrateTransform(ToTransform(basis_), btVector3(0, 0, 0), btVector3(0, 0, 0), 0, next);
-    Store(next.getBasis(), basis_);
+    float stepped[3][3];
+    Store(next.getBasis(), stepped);
+    if (std::memcmp(stepped, basis_, sizeof stepped) == 0) return false;
+    std::memcpy(basis_, stepped, sizeof stepped);
+    return true;
 }
 
 Quat BodyRotation::Read() const { return FromBt(ToTransform(basis_).getRotation()); }

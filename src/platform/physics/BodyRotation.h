@@ -12,8 +12,9 @@ struct BodyRotation {
     // What the body holds once the engine writes the entity's world rotation `world` into it.
     static BodyRotation Written(Quat world);
 
-    // One physics step without angular velocity.
-    void Step();
+    // One physics step without angular velocity. False when it left the matrix as it was: the
+    // round trip has settled, and every further step leaves it too.
+    bool Step();
 
     // The rotation the entity reads back from the body.
     Quat Read() const;
