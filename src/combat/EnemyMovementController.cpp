@@ -2,6 +2,7 @@
 
 #include "actor/PlayerAnimationController.h"
 #include "combat/Enemy.h"
+#include "combat/EnemyWalk.h"
 #include "platform/Reflect.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
@@ -11,12 +12,6 @@
 namespace sb {
 
 SB_REGISTER_COMPONENT(EnemyMovementController);
-
-namespace {
-// The per-step bound is tuned for this step length and scaled by the time scale alone, so slow
-// motion slows the run-up in proportion whatever the physics step is.
-constexpr float TuningStep = 0.02f;
-} // namespace
 
 void EnemyMovementController::Reflect(Fields& f) {
     f("enemy", enemy);
@@ -44,11 +39,7 @@ void EnemyMovementController::TryMove(bool isMoving) {
         if (!isMovedInLastFrame) PlayRunAnimation();
         const Vec3 forward = GetTransform().Forward();
         desiredVelocity = forward * speed;
-        // The present speed, vertical part included, turned to where the enemy faces.
-        velocity = math::NormalizedOrZero(forward) * math::Magnitude(BodyVelocity());
-        const float step = acceleration * Time::TimeScale() * TuningStep;
-        velocity.x = math::MoveTowards(velocity.x, desiredVelocity.x, step);
-        velocity.z = math::MoveTowards(velocity.z, desiredVelocity.z, step);
+        velocity = EnemyWalk::StepVelocity(forward, speed, acceleration, Time::TimeScale(), BodyVelocity());
         if (b) b->SetVelocity(velocity);
     } else {
         if (isMovedInLastFrame)

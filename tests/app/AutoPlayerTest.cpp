@@ -76,7 +76,6 @@ TEST_F(BotFlow, TheBotWinsTheFirstLevelThroughThePointerAndGoesOnToTheNext) {
 TEST_F(BotFlow, TheDashModelForeseesWhereAPulledDashEnds) {
     StartFromMenu();
     const DashModel model = DashModel::From(*ThePlayer().GetMovementController(), engine.GetProject().physicsStep);
-    const uint32_t walls = 1u << engine.GetProject().NameToLayer(LayerNames::ObstacleLayerName);
     struct Row {
         Vec2 direction;
         float strength;
@@ -93,13 +92,7 @@ TEST_F(BotFlow, TheDashModelForeseesWhereAPulledDashEnds) {
     std::vector<DashModel::Sample> samples;
     for (const Row& r : rows) {
         const Vec3 p = ThePlayer().GetTransform().Position();
-        const float y = p.y + 0.95f;
-        auto cast = [&](Vec2 o, Vec2 d) -> std::optional<DashModel::WallHit> {
-            auto hits = Physics::RaycastAll(Vec3(o.x, y, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
-            if (hits.empty()) return std::nullopt;
-            return DashModel::WallHit{hits.front().distance, hits.front().normal};
-        };
-        model.Simulate(Vec2(p.x, p.z), glm::normalize(r.direction), r.strength, cast, samples);
+        model.Simulate(p, glm::normalize(r.direction), r.strength, samples);
         const Vec2 expected = samples.back().position;
 
         const Vec2 pull = glm::normalize(r.direction) * (r.strength * 300.0f);
@@ -122,58 +115,60 @@ TEST_F(BotFlow, TheDashModelForeseesWhereAPulledDashEnds) {
 // The bot's dash model against the game's own dash, in the practice arena at normal speed with
 // real physics, each dash released to the movement controller between two frames as the aim's
 // end would release it. Every physics step of the model must put the body where the game's step
-// put it, walls and rebounds included: the dash's rules are the game's own code, and the model
-// only integrates the body. Along the axes on open ground that is to the bit. Once the facing is
-// turned off an axis (a slant, or the rebound's own turn off a wall's normal as the rays report
-// it) the game reads it back after every step from the rotation the physics keeps as a matrix, a
-// few units in the last place off the one the model turns to, so there the steps agree to a tenth of a millimetre. The body is held a centimetre above the ground (frozen in
-// height, as in play), so the ground's friction, which the model leaves out, takes nothing.
+// put it, and face it the way the game's body faces, to the bit, walls and rebounds included:
+// the dash's rules, the rays that turn it and the physics' hold on the body's rotation are the
+// game's own code, and the model only integrates the body. The body is held a centimetre above
+// the ground (frozen in height, as in play), so the ground's friction, which the model leaves
+// out, takes nothing.
 class DashModelAgainstTheGame : public sb::test::ArenaFixture {
 protected:
-    // Where the body stood before each physics step, that is, after the one before it.
+    // Where the body stood and which way it faced before each physics step, that is, after the
+    // one before it (and after the rays of the frame between them).
     struct StepLog final : Component {
         RigidBody* body = nullptr;
         bool on = false;
-        std::vector<Vec2> positions;
+        std::vector<Vec2> positions, forwards;
         void OnPhysicsStep() override {
             if (!on) return;
-            const Vec3 p = body->GetTransform().Position();
-            positions.emplace_back(p.x, p.z);
+            const Transform& t = body->GetTransform();
+            positions.emplace_back(t.Position().x, t.Position().z);
+            forwards.emplace_back(t.Forward().x, t.Forward().z);
         }
     };
-    // The walls the bot's rays find, at the player's middle ray.
-    std::optional<DashModel::WallHit> CastWall(Vec2 o, Vec2 d, float feet) {
-        const uint32_t walls = 1u << engine.GetProject().NameToLayer(LayerNames::ObstacleLayerName);
-        auto hits = Physics::RaycastAll(Vec3(o.x, feet + 0.95f, o.y), Vec3(d.x, 0, d.y), 40, walls, TriggerInteraction::Ignore);
-        if (hits.empty()) return std::nullopt;
-        return DashModel::WallHit{hits.front().distance, hits.front().normal};
+    static std::string Bits(Vec2 v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%a, %a)", v.x, v.y);
+        return text;
     }
 };
 
-TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes) {
+TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoesToTheBit) {
     struct Row {
         const char* what;
         Vec2 start, direction;
         float strength;
         int rebounds;
-        float tolerance; // metres, at every step
     };
     const Row rows[] = {
-        {"half strength on open ground", {-6, -12}, {1, 0}, 0.5f, 0, 0},
-        {"below the least strength: the floor's hop", {6, -6}, {0, 1}, 0.05f, 0, 0},
-        {"full strength back along the axis", {8, -6}, {-1, 0}, 1, 0, 0},
-        {"past full strength, head-on into the east wall", {6, -12}, {1, 0}, 1.5f, 1, 1e-4f},
-        {"head-on into the south wall and back", {-6, -14}, {0, -1}, 0.8f, 1, 1e-4f},
-        {"full strength along the open diagonal", {-8, -14}, {0.6f, 0.8f}, 1, 0, 1e-4f},
-        {"into the south-east corner: off both walls", {9, -15}, {0.6f, -0.8f}, 1, 2, 1e-4f},
+        {"half strength on open ground", {-6, -12}, {1, 0}, 0.5f, 0},
+        {"below the least strength: the floor's hop", {6, -6}, {0, 1}, 0.05f, 0},
+        {"full strength back along the axis", {8, -6}, {-1, 0}, 1, 0},
+        {"full strength along the open diagonal", {-8, -14}, {0.6f, 0.8f}, 1, 0},
+        {"past full strength, head-on into the east wall", {6, -12}, {1, 0}, 1.5f, 1},
+        {"head-on into the south wall and back", {-6, -14}, {0, -1}, 0.8f, 1},
+        {"slanting into the south wall, then off the west wall", {-6, -13}, {-0.6f, -0.8f}, 0.9f, 2},
+        {"thirty degrees off the east wall's normal", {6, -12}, {0.866f, 0.5f}, 1, 1},
+        {"sixty degrees off the east wall's normal", {9, -15}, {0.5f, 0.866f}, 1, 1},
+        {"fifty-five degrees off the west wall's normal", {-9, -12}, {-0.574f, 0.819f}, 1, 1},
+        {"into the south-east corner: off both walls", {9, -15}, {0.6f, -0.8f}, 1, 2},
     };
     // Time stays at normal speed: nothing slows it between the dashes.
     engine.FindEntity("TimeController")->SetActive(false);
     StepLog& log = engine.CreateEntity("StepLog").AddComponent<StepLog>();
     log.body = body;
     movement->DefaultFreeze(); // as the level does once the player has landed
-    int rebounds = 0;
-    movement->OnRebound.Subscribe([&] { ++rebounds; });
+    std::vector<size_t> reboundSteps; // the game's log length at each rebound
+    movement->OnRebound.Subscribe([&] { reboundSteps.push_back(log.positions.size()); });
     std::vector<DashModel::Sample> samples;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -186,28 +181,30 @@ TEST_F(DashModelAgainstTheGame, EveryStepOfAForeseenDashIsWhereTheGamesDashGoes)
         model.clockBeforeRays = true; // the arena makes the rays' updater after the player
         const Vec3 p = player->GetTransform().Position();
         const Vec2 direction = glm::normalize(r.direction);
-        model.Simulate(Vec2(p.x, p.z), direction, r.strength, [&](Vec2 o, Vec2 d) { return CastWall(o, d, p.y); }, samples);
+        model.Simulate(p, direction, r.strength, samples);
 
-        rebounds = 0;
+        reboundSteps.clear();
         log.positions.clear();
+        log.forwards.clear();
         log.on = true;
         movement->OnAimingEnd(AimingData(r.strength, Vec3(direction.x, 0, direction.y)));
         for (int f = 0; f < 600 && movement->IsMoving(); ++f) Frames(1);
         ASSERT_FALSE(movement->IsMoving());
         Frames(3);
         log.on = false;
-        EXPECT_EQ(rebounds, r.rebounds);
+        EXPECT_EQ(reboundSteps.size(), static_cast<size_t>(r.rebounds));
         // The game's log runs one step behind: before its first step the body stands at the start.
+        // A sample faces the way the step that reached it left the body; the game's log, the way
+        // the next step finds it, which after a rebound is the new way.
         ASSERT_GE(log.positions.size(), samples.size());
         for (size_t i = 0; i < samples.size(); ++i) {
-            const Vec2 game = log.positions[i];
-            const Vec2 foreseen = samples[i].position;
-            ASSERT_TRUE(r.tolerance == 0 ? game == foreseen : glm::length(game - foreseen) <= r.tolerance) << "step " << i << " of " << samples.size() << ": the game at (" << game.x << ", "
-                                          << game.y << "), foreseen (" << foreseen.x << ", " << foreseen.y << ")";
+            ASSERT_EQ(Bits(log.positions[i]), Bits(samples[i].position)) << "step " << i << " of " << samples.size();
+            if (i > 0 && std::find(reboundSteps.begin(), reboundSteps.end(), i) == reboundSteps.end()) {
+                ASSERT_EQ(Bits(log.forwards[i]), Bits(samples[i].forward)) << "the facing at step " << i;
+            }
         }
         const Vec3 end = player->GetTransform().Position();
-        const Vec2 endGap = Vec2(end.x, end.z) - samples.back().position;
-        EXPECT_TRUE(r.tolerance == 0 ? endGap == Vec2(0) : glm::length(endGap) <= r.tolerance) << "the dash ends where it was foreseen";
+        EXPECT_EQ(Bits(Vec2(end.x, end.z)), Bits(samples.back().position)) << "the dash ends where it was foreseen";
     }
 }
 
@@ -365,10 +362,9 @@ protected:
     }
 };
 
-// One walk per row: the model foresees the real swordsman's strikes frame by frame. Standing, it
-// names the frame; walking, the model walks at full speed from the first step, so it may foresee
-// a strike a little before the game's run-up gets there, never after.
-TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansOwn) {
+// One walk per row: the model foresees the real swordsman's strikes frame by frame, and names
+// the frame, standing or walking up to the player with the walk's own run-up.
+TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesInTheFrameOfTheSwordsmansOwn) {
     struct Row {
         const char* what;
         Vec3 player;
@@ -376,17 +372,16 @@ TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansO
         bool afterAStrike; // foresee from the frame after a first strike, the blade latched
         int window;        // frames foreseen
         bool strikes;
-        int slack; // frames the model may foresee it early
     };
     const Row rows[] = {
-        {"in reach ahead: at once", {0, 0, 1}, 1.2f, 0, false, 30, true, 0},
-        {"in reach, to the side inside the cone", {0.8f, 0, 0.5f}, 1.2f, 0, false, 30, true, 0},
-        {"in reach but behind: never", {0.3f, 0, -0.8f}, 1.2f, 14, false, 120, false, 0},
-        {"out of reach, not walking: never", {0, 0, 3}, 1.2f, 0, false, 120, false, 0},
-        {"out of reach, walking: not within a fifth of a second", {0, 0, 4}, 1.2f, 14, false, 12, false, 0},
-        {"out of reach, walking up to it", {0, 0, 4}, 1.2f, 14, false, 150, true, 12},
-        {"off to the side, turning and walking up to it", {3, 0, 2}, 1.2f, 14, false, 150, true, 12},
-        {"latched by a swing: strikes again as the swing ends", {0, 0, 1}, 1.2f, 0, true, 90, true, 1},
+        {"in reach ahead: at once", {0, 0, 1}, 1.2f, 0, false, 30, true},
+        {"in reach, to the side inside the cone", {0.8f, 0, 0.5f}, 1.2f, 0, false, 30, true},
+        {"in reach but behind: never", {0.3f, 0, -0.8f}, 1.2f, 14, false, 120, false},
+        {"out of reach, not walking: never", {0, 0, 3}, 1.2f, 0, false, 120, false},
+        {"out of reach, walking: not within a fifth of a second", {0, 0, 4}, 1.2f, 14, false, 12, false},
+        {"out of reach, walking up to it", {0, 0, 4}, 1.2f, 14, false, 150, true},
+        {"off to the side, turning and walking up to it", {3, 0, 2}, 1.2f, 14, false, 150, true},
+        {"latched by a swing: strikes again as the swing ends", {0, 0, 1}, 1.2f, 0, true, 90, true},
     };
     const double frame = 1.0 / 60;
     const float frameTime = static_cast<float>(frame);
@@ -414,10 +409,7 @@ TEST_F(SwordModelAgainstTheGame, TheForeseenStrikeComesNoLaterThanTheSwordsmansO
         }
         EXPECT_EQ(struck > 0, r.strikes) << "the game strikes";
         EXPECT_EQ(foreseen > 0, r.strikes) << "the model foresees it";
-        if (r.strikes) {
-            EXPECT_LE(foreseen, struck);
-            EXPECT_GE(foreseen, struck - r.slack);
-        }
+        EXPECT_EQ(foreseen, struck) << "the frame of the strike";
         enemy.Dispose();
         engine.Destroy(enemy.GetEntity().GetTransform().Parent()->GetEntity());
         engine.Destroy(*engine.FindEntity("Wall"));

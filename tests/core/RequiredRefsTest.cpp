@@ -11,7 +11,7 @@
 #include "platform/LoadError.h"
 #include "platform/Log.h"
 #include "platform/animation/Animator.h"
-#include "player/PlayerAnimationController.h"
+#include "actor/PlayerAnimationController.h"
 #include "ui/ButtonClickListener.h"
 
 #include <gtest/gtest.h>

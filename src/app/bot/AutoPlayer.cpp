@@ -425,7 +425,7 @@ void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
 // running clearance and the set of enemies struck so far, and the score reads them all.
 void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best) {
     strength = std::clamp(strength, model_.MinStrength(), 1.0f);
-    model_.Simulate(from, direction, strength, [this](Vec2 o, Vec2 d) { return CastWall(o, d); }, samples_);
+    model_.Simulate(Vec3(from.x, feetY_, from.y), direction, strength, samples_);
     const DashModel::Sample& last = samples_.back();
     float clearance = ClearanceCap;
     bool hazard = false, bumped = false, reached = false;
