@@ -25,6 +25,28 @@ std::string CommandLine::Usage() {
            "  --help               show this list\n";
 }
 
+namespace {
+
+// Options that each make sense but not together; "" when they fit.
+std::string CombinationProblem(const CommandLine& cl) {
+    // A screenshot is read back from the GL context, which only the window has.
+    if (!cl.screenshot.empty() && cl.headless)
+        return "--screenshot needs the window's OpenGL context; drop --headless (or use --video-driver offscreen)";
+    if (!cl.screenshot.empty() && cl.frames == 0)
+        return "--screenshot needs at least one frame to capture";
+    // A replay brings its own clock; a window would also mix a person's input into it.
+    if (!cl.replay.empty() && !cl.headless)
+        return "--replay runs without a window; add --headless";
+    // The recorded input already holds whatever played, the bot's pulls included.
+    if (!cl.replay.empty() && cl.autoplay)
+        return "--replay brings its own input; leave out --autoplay";
+    if (!cl.record.empty() && cl.record == cl.replay)
+        return "--record would overwrite the recording --replay reads; give it another file";
+    return "";
+}
+
+} // namespace
+
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -85,27 +107,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             return std::nullopt;
         }
     }
-    // A screenshot is read back from the GL context, which only the window has.
-    if (!cl.screenshot.empty() && cl.headless) {
-        error = "--screenshot needs the window's OpenGL context; drop --headless (or use --video-driver offscreen)";
-        return std::nullopt;
-    }
-    if (!cl.screenshot.empty() && cl.frames == 0) {
-        error = "--screenshot needs at least one frame to capture";
-        return std::nullopt;
-    }
-    // A replay brings its own clock; a window would also mix a person's input into it.
-    if (!cl.replay.empty() && !cl.headless) {
-        error = "--replay runs without a window; add --headless";
-        return std::nullopt;
-    }
-    // The recorded input already holds whatever played, the bot's pulls included.
-    if (!cl.replay.empty() && cl.autoplay) {
-        error = "--replay brings its own input; leave out --autoplay";
-        return std::nullopt;
-    }
-    if (!cl.record.empty() && cl.record == cl.replay) {
-        error = "--record would overwrite the recording --replay reads; give it another file";
+    if (std::string why = CombinationProblem(cl); !why.empty()) {
+        error = std::move(why);
         return std::nullopt;
     }
     return cl;

@@ -52,6 +52,22 @@ void MakeOpaque(std::vector<unsigned char>& rgba) {
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
 
+// The last frame as a PNG, with a line on stderr when it cannot be read back or written.
+bool SaveScreenshot(const std::filesystem::path& file, IFrameRenderer& renderer, const WindowInput::Sizes& sizes,
+                    std::vector<unsigned char>& pixels) {
+    const int w = sizes.drawableWidth, h = sizes.drawableHeight;
+    if (!renderer.Capture(w, h, pixels)) {
+        std::cerr << "stillblade: could not read the last frame back for the screenshot\n";
+        return false;
+    }
+    MakeOpaque(pixels);
+    if (!WritePngFile(file, w, h, pixels)) {
+        std::cerr << "stillblade: could not write the screenshot to " << file.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TickFrameClock(FrameClock& clock, const Engine& engine) { clock.Tick(engine.GetProject().maxFrameTime); }
@@ -70,7 +86,6 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     WindowInput::Hooks hooks;
     hooks.resized = [&renderer](int w, int h) { renderer.Resize(w, h); };
     hooks.toggleOverlay = [&renderer] { renderer.ToggleOverlay(); };
-    // Before anything touches the pointer, so window events reach it in the frame they arrive.
     WindowInput& input = WindowInput::Install(engine, sizes, std::move(hooks));
     RunTools* tools = RunTools::Current();
     if (tools) tools->AttachInput(); // records what the window feeds the pointer
@@ -100,16 +115,7 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
         const bool last = input.QuitRequested() || (frames >= 0 && f + 1 == frames);
         // Read back before the swap: afterwards the back buffer's content is undefined.
         if (last && wantShot) {
-            const int w = input.CurrentSizes().drawableWidth, h = input.CurrentSizes().drawableHeight;
-            if (!renderer.Capture(w, h, pixels)) {
-                std::cerr << "stillblade: could not read the last frame back for the screenshot\n";
-                return 1;
-            }
-            MakeOpaque(pixels);
-            if (!WritePngFile(options.screenshot, w, h, pixels)) {
-                std::cerr << "stillblade: could not write the screenshot to " << options.screenshot.string() << "\n";
-                return 1;
-            }
+            if (!SaveScreenshot(options.screenshot, renderer, input.CurrentSizes(), pixels)) return 1;
             shot = true;
         }
         window.Swap();

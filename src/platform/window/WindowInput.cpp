@@ -64,34 +64,50 @@ void WindowInput::RefreshSizes() {
 }
 
 void WindowInput::Handle(const SDL_Event& e) {
-    float x = 0, y = 0;
     switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: CancelDrag(); break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            hidden_ = true;
-            CancelDrag();
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: RefreshSizes(); break; // a new display may change the DPI
-        default: break;
-        }
-        break;
+    case SDL_WINDOWEVENT: HandleWindow(e.window.event); break;
     // A phone sends these instead of window events when the game leaves the screen.
     case SDL_APP_WILLENTERBACKGROUND:
         hidden_ = true;
         CancelDrag();
         break;
     case SDL_APP_DIDENTERFOREGROUND: hidden_ = false; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP: HandleMouse(e); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: HandleFinger(e); break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat && hooks_.toggleOverlay) hooks_.toggleOverlay();
+        break;
+    default: break;
+    }
+}
 
-    // SDL repeats every touch as a mouse event marked SDL_TOUCH_MOUSEID; the touch itself counts.
+void WindowInput::HandleWindow(uint8_t event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: CancelDrag(); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        hidden_ = true;
+        CancelDrag();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: RefreshSizes(); break; // a new display may change the DPI
+    default: break;
+    }
+}
+
+// SDL repeats every touch as a mouse event marked SDL_TOUCH_MOUSEID; the touch itself counts.
+void WindowInput::HandleMouse(const SDL_Event& e) {
+    float x = 0, y = 0;
+    switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || owner_ != Owner::None) break;
         owner_ = Owner::Mouse;
@@ -111,32 +127,29 @@ void WindowInput::Handle(const SDL_Event& e) {
         Pointer::Move({x, y});
         Pointer::Release();
         break;
+    default: break;
+    }
+}
 
-    // Touches SDL makes up from the mouse (SDL_MOUSE_TOUCHID) would count a click twice.
-    case SDL_FINGERDOWN:
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || owner_ != Owner::None) break; // one pointer: first finger
+// Touches SDL makes up from the mouse (SDL_MOUSE_TOUCHID) would count a click twice, and only the
+// first finger drives the pointer.
+void WindowInput::HandleFinger(const SDL_Event& e) {
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+    float x = 0, y = 0;
+    if (e.type == SDL_FINGERDOWN) {
+        if (owner_ != Owner::None) return;
         owner_ = Owner::Finger;
         finger_ = e.tfinger.fingerId;
         FingerAt(e.tfinger.x, e.tfinger.y, x, y);
         Pointer::Press({x, y});
-        break;
-    case SDL_FINGERMOTION:
-        if (owner_ != Owner::Finger || e.tfinger.fingerId != finger_ || e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-        FingerAt(e.tfinger.x, e.tfinger.y, x, y);
-        Pointer::Move({x, y});
-        break;
-    case SDL_FINGERUP:
-        if (owner_ != Owner::Finger || e.tfinger.fingerId != finger_ || e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+        return;
+    }
+    if (owner_ != Owner::Finger || e.tfinger.fingerId != finger_) return;
+    FingerAt(e.tfinger.x, e.tfinger.y, x, y);
+    Pointer::Move({x, y});
+    if (e.type == SDL_FINGERUP) {
         owner_ = Owner::None;
-        FingerAt(e.tfinger.x, e.tfinger.y, x, y);
-        Pointer::Move({x, y});
         Pointer::Release();
-        break;
-
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat && hooks_.toggleOverlay) hooks_.toggleOverlay();
-        break;
-    default: break;
     }
 }
 

@@ -51,6 +51,9 @@ public:
 
 private:
     enum class Owner { None, Mouse, Finger };
+    void HandleWindow(uint8_t event);
+    void HandleMouse(const SDL_Event& e);
+    void HandleFinger(const SDL_Event& e);
     void CancelDrag();
     void RefreshSizes();
     void MouseAt(int x, int y, float& sx, float& sy) const;
