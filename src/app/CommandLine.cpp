@@ -47,6 +47,8 @@ std::string CombinationProblem(const CommandLine& cl) {
 
 } // namespace
 
+// One branch per option, in the order of the --help text: longer than most functions, but a new
+// option is one more branch here and reads beside its neighbours.
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     for (size_t i = 0; i < args.size(); ++i) {
