@@ -66,6 +66,9 @@ public:
     // Removes every live particle; playing systems keep emitting.
     void Clear(bool withChildren = true);
     bool IsPlaying() const { return playing_; }
+    // How often Play was asked of this very system, playing or not: a sound that goes with the
+    // effect hears each play, a replay in place included.
+    uint32_t PlayRequests() const { return playRequests_; }
     // Playing, or particles still alive.
     bool IsAlive() const { return playing_ || !particles_.empty(); }
 
@@ -102,6 +105,7 @@ private:
     std::vector<Particle> particles_;
     ParticleRandom random_;
     bool playing_ = false;
+    uint32_t playRequests_ = 0;
     float delayLeft_ = 0;
     float cycleTime_ = 0;
     float rateAccumulator_ = 0;
