@@ -5,6 +5,7 @@
 #include "platform/Transform.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/MusicBed.h"
+#include "platform/audio/QuietStderr.h"
 #include "platform/render/Camera.h"
 
 #include <AL/al.h>
@@ -21,9 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace sb {
 
@@ -43,31 +42,6 @@ void ToAl(Vec3 v, float out[3]) {
     out[1] = v.y;
     out[2] = -v.z;
 }
-
-// Opening the default device makes the sound libraries below OpenAL Soft write their own
-// complaints on stderr when there is no card; the game says it in one line of its own instead.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 2);
-            ::close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 std::vector<int16_t> ToPcm16(const std::vector<float>& samples) {
     std::vector<int16_t> pcm(samples.size());
