@@ -30,17 +30,11 @@ void AudioSource::OnCreate() {
 }
 
 void AudioSource::OnActivate() {
-    if (particles_) playsHeard_ = particles_->PlayRequests();
+    if (particles_) subscriptions += particles_->OnPlayEvent.Listen(this, &AudioSource::ParticlesOnOnPlayEvent);
     if (playOnActivate) Play();
 }
 
-void AudioSource::OnLateUpdate() {
-    if (!particles_) return;
-    const uint32_t plays = particles_->PlayRequests();
-    if (plays == playsHeard_) return;
-    playsHeard_ = plays;
-    Play();
-}
+void AudioSource::ParticlesOnOnPlayEvent() { Play(); }
 
 AudioVoice AudioSource::Play() { return Play(1, 1); }
 

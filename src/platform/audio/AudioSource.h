@@ -28,11 +28,10 @@ public:
 protected:
     void OnCreate() override;
     void OnActivate() override;
-    void OnLateUpdate() override;
 
 private:
+    void ParticlesOnOnPlayEvent();
     ParticleSystem* particles_ = nullptr;
-    uint32_t playsHeard_ = 0;
 };
 
 } // namespace sb

@@ -69,6 +69,7 @@ struct AudioSystem::Al {
 
 struct AudioSystem::ClipBuffer {
     ALuint buffer = 0;
+    uint64_t frames = 0;     // its length in samples
     double lastStart = -1e9; // audio seconds of the latest play
     double nextSlot = -1e9;  // the earliest start a staggered play may take
 };
@@ -86,6 +87,7 @@ struct AudioSystem::Voice {
     float gain = 1;
     float pitch = 1;
     uint64_t startFrame = 0;
+    double left = 0; // loopback: source samples still to play, counted on the frame clock
 };
 
 AudioSystem::AudioSystem(Output output) : output_(output), al_(std::make_unique<Al>()),
@@ -259,6 +261,7 @@ AudioSystem::ClipBuffer* AudioSystem::BufferFor(const SoundClip& clip) {
     clip.Render(samples);
     const std::vector<int16_t> pcm = ToPcm16(samples);
     ClipBuffer b;
+    b.frames = pcm.size();
     alGenBuffers(1, &b.buffer);
     alBufferData(b.buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), SampleRate);
     if (alGetError() != AL_NO_ERROR) {
@@ -334,6 +337,7 @@ AudioVoice AudioSystem::Play(const SoundClip& clip, const PlayOptions& options) 
     v.scaled = clip.timeScaled && clip.group != AudioGroup::Ui;
     v.gain = options.gain;
     v.pitch = options.pitch;
+    v.left = static_cast<double>(buffer->frames);
     alSourcei(v.source, AL_BUFFER, static_cast<ALint>(buffer->buffer));
     alSourcei(v.source, AL_LOOPING, clip.loop ? AL_TRUE : AL_FALSE);
     if (clip.spatial && clip.group != AudioGroup::Ui) {
@@ -387,11 +391,12 @@ void AudioSystem::ApplyGain(const Voice& v) const {
     alSourcef(v.source, AL_GAIN, std::max(0.0f, v.gain * volumes_[static_cast<size_t>(v.group)]));
 }
 
-void AudioSystem::ApplyPitch(const Voice& v) const {
+float AudioSystem::EffectivePitch(const Voice& v) const {
     // OpenAL Soft takes pitches up to 255 times; a sane play never comes near.
-    const float p = std::clamp(v.pitch * (v.scaled ? worldPitch_ : 1.0f), 0.01f, 16.0f);
-    alSourcef(v.source, AL_PITCH, p);
+    return std::clamp(v.pitch * (v.scaled ? worldPitch_ : 1.0f), 0.01f, 16.0f);
 }
+
+void AudioSystem::ApplyPitch(const Voice& v) const { alSourcef(v.source, AL_PITCH, EffectivePitch(v)); }
 
 void AudioSystem::PlayMusic(const MusicBed* bed) {
     if (!context_ || !musicSource_) return;
@@ -526,6 +531,8 @@ void AudioSystem::RenderFrames(uint64_t frames) {
         const SteadyClock::time_point mixStart = SteadyClock::now();
         al_->render(device, scratch_.data(), static_cast<ALCsizei>(n));
         mixSeconds_ += Since(mixStart);
+        for (Voice& v : voices_)
+            if (v.busy && !v.pending && !v.looping) v.left -= static_cast<double>(n) * EffectivePitch(v);
         rendered_ += n;
         frames -= n;
         const std::span<const float> block(scratch_.data(), static_cast<size_t>(n * 2));
@@ -543,9 +550,16 @@ void AudioSystem::AfterUpdates(float /*frameTime*/, float /*realFrameTime*/) {
     alcMakeContextCurrent(static_cast<ALCcontext*>(context_));
     ApplySlowMotion(Time::TimeScale());
     ApplyListener();
-    // Plays that ended give their voices back.
+    // Plays that ended give their voices back. On the loopback device the end is counted on the
+    // frame clock rather than asked of OpenAL Soft, whose source states change as its mixer and
+    // event thread get to them: which voice is free, and so which play a full pool steals, must
+    // not depend on a thread's timing.
     for (Voice& v : voices_) {
         if (!v.busy || v.pending || v.looping) continue;
+        if (output_ == Output::Loopback) {
+            if (v.left <= 0) Release(v);
+            continue;
+        }
         ALint state = 0;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) Release(v);

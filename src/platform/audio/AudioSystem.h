@@ -130,6 +130,7 @@ private:
     void Release(Voice& v);
     void ApplyGain(const Voice& v) const;
     void ApplyPitch(const Voice& v) const;
+    float EffectivePitch(const Voice& v) const;
     void ApplyMusic();
     void ApplyListener();
     void ApplySlowMotion(float timeScale);

@@ -95,7 +95,7 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    ++playRequests_;
+    OnPlayEvent.Raise();
     ForTree(withChildren, [](ParticleSystem& ps) {
         if (ps.playing_) return;
         ps.playing_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/Transform.h"
 #include "platform/math/Math.h"
 #include "platform/particles/ParticleModules.h"
@@ -66,9 +67,9 @@ public:
     // Removes every live particle; playing systems keep emitting.
     void Clear(bool withChildren = true);
     bool IsPlaying() const { return playing_; }
-    // How often Play was asked of this very system, playing or not: a sound that goes with the
-    // effect hears each play, a replay in place included.
-    uint32_t PlayRequests() const { return playRequests_; }
+    // Raised by every Play asked of this very system, playing or not, before it starts: a sound
+    // that goes with the effect hears each play, a replay in place included.
+    Event<> OnPlayEvent;
     // Playing, or particles still alive.
     bool IsAlive() const { return playing_ || !particles_.empty(); }
 
@@ -105,7 +106,6 @@ private:
     std::vector<Particle> particles_;
     ParticleRandom random_;
     bool playing_ = false;
-    uint32_t playRequests_ = 0;
     float delayLeft_ = 0;
     float cycleTime_ = 0;
     float rateAccumulator_ = 0;
