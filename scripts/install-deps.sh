@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+  # sound: OpenAL Soft (its loopback device renders headless runs and tests on the frame clock)
+  libopenal-dev
   # software OpenGL and a virtual display for window and screenshot tests
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # the fuzz harnesses (scripts/fuzz.sh): clang and libFuzzer's runtime, which Debian ships apart

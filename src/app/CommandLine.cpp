@@ -21,6 +21,7 @@ std::string CommandLine::Usage() {
            "  --record FILE        write the pointer input of every frame to FILE\n"
            "  --replay FILE        play the pointer input recorded in FILE, on its clock (needs --headless)\n"
            "  --trace FILE         write one JSON line per frame with the game's observable state to FILE\n"
+           "  --audio-file FILE    write the run's mixed sound to FILE as WAV (48 kHz stereo, 16-bit)\n"
            "  --validate DIR       load every asset under the assets folder DIR, list each problem and exit\n"
            "  --help               show this list\n";
 }
@@ -40,6 +41,8 @@ std::string CombinationProblem(const CommandLine& cl) {
     // The recorded input already holds whatever played, the bot's pulls included.
     if (!cl.replay.empty() && cl.autoplay)
         return "--replay brings its own input; leave out --autoplay";
+    if (!cl.audioFile.empty() && (cl.audioFile == cl.replay || cl.audioFile == cl.record || cl.audioFile == cl.trace))
+        return "--audio-file would write over another file of the run; give it a file of its own";
     if (!cl.record.empty() && cl.record == cl.replay)
         return "--record would overwrite the recording --replay reads; give it another file";
     return "";
@@ -104,6 +107,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;
             (a == "--record" ? cl.record : a == "--replay" ? cl.replay : cl.trace) = *v;
+        } else if (a == "--audio-file") {
+            const std::string* v = value("a file name");
+            if (!v) return std::nullopt;
+            cl.audioFile = *v;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return std::nullopt;

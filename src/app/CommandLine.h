@@ -23,6 +23,7 @@ struct CommandLine {
     std::filesystem::path record;   // pointer input per frame goes there
     std::filesystem::path replay;   // pointer input per frame comes from there (headless only)
     std::filesystem::path trace;    // one JSON line of observable state per frame goes there
+    std::filesystem::path audioFile; // the run's mixed sound goes there as WAV (48 kHz stereo 16-bit)
     std::filesystem::path validate; // load every asset under this assets folder, report, exit
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.

@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/FrameClock.h"
+#include "app/RunAudio.h"
 #include "app/RunTools.h"
 #include "app/Validate.h"
 #include "app/WindowedRun.h"
@@ -100,7 +101,13 @@ int RunGame(const CommandLine& options) {
         struct Unset {
             ~Unset() { Services::SetSaveStore(nullptr); }
         } unset;
-        return window ? RunWindowed(options, engine, *window, *renderer, clock) : RunHeadless(options, engine, tools);
+        RunAudio audio(options, engine, window != nullptr);
+        if (!audio.Error().empty()) {
+            std::cerr << "stillblade: " << audio.Error() << "\n";
+            return 2;
+        }
+        const int code = window ? RunWindowed(options, engine, *window, *renderer, clock) : RunHeadless(options, engine, tools);
+        return audio.Finish() || code != 0 ? code : 1;
     } catch (const LoadError& e) {
         std::cerr << "stillblade: " << e.what() << "\n";
         return 1;

@@ -46,7 +46,8 @@ bool IsUnder(const fs::path& file, const fs::path& folder) {
 
 std::string OutputPathProblem(const CommandLine& options, const fs::path& assets, const fs::path& saveDir) {
     const std::pair<const char*, const fs::path*> outputs[] = {
-        {"--trace", &options.trace}, {"--record", &options.record}, {"--screenshot", &options.screenshot}};
+        {"--trace", &options.trace}, {"--record", &options.record}, {"--screenshot", &options.screenshot},
+        {"--audio-file", &options.audioFile}};
     for (const auto& [flag, path] : outputs) {
         if (path->empty()) continue;
         const std::string head = std::string(flag) + " " + path->string() + " ";

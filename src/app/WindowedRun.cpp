@@ -8,8 +8,13 @@
 #include "app/RunTools.h"
 #include "app/bot/AutoPlayer.h"
 #include "platform/Engine.h"
+#include "platform/Services.h"
+#include "platform/audio/AudioSystem.h"
+#include "presentation/SoundVolumes.h"
 #include "platform/window/GlWindow.h"
 #include "platform/window/WindowInput.h"
+
+#include <SDL.h>
 
 #include <chrono>
 #include <iostream>
@@ -86,6 +91,14 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     WindowInput::Hooks hooks;
     hooks.resized = [&renderer](int w, int h) { renderer.Resize(w, h); };
     hooks.toggleOverlay = [&renderer] { renderer.ToggleOverlay(); };
+    // M mutes and unmutes; - and + step the volume. Both are kept in the save's settings.
+    hooks.keyPressed = [](int key) {
+        AudioSystem* audio = AudioSystem::Current();
+        if (!audio) return;
+        if (key == SDLK_m) SoundVolumes::ToggleMute(*audio, Services::Saves());
+        else if (key == SDLK_MINUS || key == SDLK_KP_MINUS) SoundVolumes::StepMaster(*audio, Services::Saves(), -1);
+        else if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) SoundVolumes::StepMaster(*audio, Services::Saves(), 1);
+    };
     WindowInput& input = WindowInput::Install(engine, sizes, std::move(hooks));
     RunTools* tools = RunTools::Current();
     if (tools) tools->AttachInput(); // records what the window feeds the pointer

@@ -32,6 +32,7 @@ enum class SystemSlot : uint8_t {
     Tweens,
     Particles,
     EdgeMarkers,
+    Audio,
     Renderer,
     Count
 };
@@ -46,7 +47,8 @@ struct SystemPlace {
 // whatever order they were created in (most are created on first use). Reasons for the order:
 // the window's events reach the pointer in the frame they came in, and the recorder writes what
 // the pointer just applied; edge markers place themselves after the tweens that move their
-// targets; the renderer draws what everything before it left.
+// targets; audio hears the frame's plays and places last, so a sound started anywhere in the
+// frame is mixed into that frame's samples; the renderer draws what everything before it left.
 inline constexpr SystemPlace SystemTable[] = {
     {SystemSlot::WindowInput, "WindowInput", StepBit(FrameStep::PollInput)},
     {SystemSlot::PointerInput, "PointerInput", StepBit(FrameStep::PollInput)},
@@ -57,6 +59,7 @@ inline constexpr SystemPlace SystemTable[] = {
     {SystemSlot::Tweens, "TweenSystem", StepBit(FrameStep::AfterUpdates)},
     {SystemSlot::Particles, "ParticleSimulation", StepBit(FrameStep::AfterUpdates)},
     {SystemSlot::EdgeMarkers, "EdgeMarkerSystem", StepBit(FrameStep::AfterUpdates)},
+    {SystemSlot::Audio, "AudioSystem", StepBit(FrameStep::AfterUpdates)},
     {SystemSlot::Renderer, "Renderer", StepBit(FrameStep::Render)},
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/InputRecording.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/PointerInput.h"
 #include "platform/particles/ParticleSimulation.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -38,6 +39,7 @@ void Make(Engine& engine, Slot slot) {
     case Slot::Tweens: TweenSystem::Get(); break;
     case Slot::Particles: ParticleSimulation::Get(); break;
     case Slot::EdgeMarkers: EdgeMarkerSystem::Get(); break;
+    case Slot::Audio: AudioSystem::Install(engine, AudioSystem::Output::Loopback); break;
     case Slot::Renderer: engine.AddSystem<NullRenderer>(); break;
     case Slot::Count: break;
     }
@@ -63,9 +65,9 @@ TEST(EngineSystemsTest, EachStepRunsItsSystemsInTableOrderWhateverOrderTheyAreMa
         {"table order", tableOrder},
         {"reversed", reversed},
         {"markers before tweens, particles before both",
-         {Slot::Renderer, Slot::Particles, Slot::EdgeMarkers, Slot::Animation, Slot::Tweens, Slot::InputRecorder,
+         {Slot::Renderer, Slot::Audio, Slot::Particles, Slot::EdgeMarkers, Slot::Animation, Slot::Tweens, Slot::InputRecorder,
           Slot::UiEvents, Slot::PointerInput, Slot::Physics, Slot::WindowInput}},
-        {"input last", {Slot::EdgeMarkers, Slot::Tweens, Slot::Physics, Slot::Renderer, Slot::Particles, Slot::UiEvents,
+        {"input last", {Slot::EdgeMarkers, Slot::Audio, Slot::Tweens, Slot::Physics, Slot::Renderer, Slot::Particles, Slot::UiEvents,
                         Slot::Animation, Slot::InputRecorder, Slot::PointerInput, Slot::WindowInput}},
     };
     for (const Case& c : cases) {

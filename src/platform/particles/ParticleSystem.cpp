@@ -95,6 +95,7 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
+    OnPlayEvent.Raise();
     ForTree(withChildren, [](ParticleSystem& ps) {
         if (ps.playing_) return;
         ps.playing_ = true;

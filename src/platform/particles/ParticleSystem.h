@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/Transform.h"
 #include "platform/math/Math.h"
 #include "platform/particles/ParticleModules.h"
@@ -66,6 +67,9 @@ public:
     // Removes every live particle; playing systems keep emitting.
     void Clear(bool withChildren = true);
     bool IsPlaying() const { return playing_; }
+    // Raised by every Play asked of this very system, playing or not, before it starts: a sound
+    // that goes with the effect hears each play, a replay in place included.
+    Event<> OnPlayEvent;
     // Playing, or particles still alive.
     bool IsAlive() const { return playing_ || !particles_.empty(); }
 

@@ -81,6 +81,7 @@ void WindowInput::Handle(const SDL_Event& e) {
     case SDL_FINGERUP: HandleFinger(e); break;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat && hooks_.toggleOverlay) hooks_.toggleOverlay();
+        if (!e.key.repeat && hooks_.keyPressed) hooks_.keyPressed(e.key.keysym.sym);
         break;
     default: break;
     }

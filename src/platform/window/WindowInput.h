@@ -30,6 +30,7 @@ public:
     struct Hooks {
         std::function<void(int width, int height)> resized; // drawable pixels
         std::function<void()> toggleOverlay;
+        std::function<void(int sdlKey)> keyPressed; // every key pressed (not its repeats)
     };
 
     // Adds the system to `engine`, makes sure the pointer system exists and sets Screen to the

@@ -1,0 +1,157 @@
+// The battle of bench_game.cpp with sound on: the loopback device rendering on the frame clock,
+// as a headless run does. Once warm a frame must still not touch the heap, and the audio's work
+// on the main thread (listener, slow motion, voices; mixing counted apart) is reported per frame.
+#include "AllocationCounter.h"
+
+#include "combat/Bomb.h"
+#include "combat/Enemy.h"
+#include "actor/HealthComponent.h"
+#include "flow/ILevel.h"
+#include "flow/Level.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
+#include "core/SaveKeys.h"
+#include "flow/LevelController.h"
+#include "flow/LevelDatas.h"
+#include "flow/LevelManager.h"
+#include "platform/Assets.h"
+#include "platform/Engine.h"
+#include "platform/SaveStore.h"
+#include "platform/Services.h"
+#include "platform/input/Pointer.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "player/Player.h"
+#include "player/PlayerMovementController.h"
+#include "platform/audio/AudioSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace sb::bench {
+namespace {
+
+constexpr double Frame = 1.0 / 60;
+const Vec2 ScreenMiddle(270, 480);
+
+struct Battle : IEventHandler {
+    std::filesystem::path dir;
+    std::unique_ptr<SaveStore> saves;
+    std::unique_ptr<Engine> engine;
+    bool started = false;
+
+    explicit Battle(int level) {
+        dir = std::filesystem::temp_directory_path() / ("stillblade-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        saves = std::make_unique<SaveStore>(dir);
+        saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, level);
+        Services::SetSaveStore(saves.get());
+        engine = std::make_unique<Engine>(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+        AudioSystem::Install(*engine, AudioSystem::Output::Loopback);
+        engine->Scenes().LoadScene(0);
+        EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, *this);
+        Frames(30);
+        EventsManager::Instance().Send(EventKeys::StartGame);
+        for (int i = 0; i < 600 && !started; ++i) Frames(1);
+        EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, *this);
+        Player* p = Controller() ? Controller()->Player() : nullptr;
+        if (!p) return;
+        p->GetHealthComponent()->SetHealth(1 << 30);
+        // The player in the middle of the enemies and every enemy turned to it: the whole level
+        // fights from the first frame.
+        Vec3 middle(0);
+        const auto& enemies = Controller()->CurrentLevel()->Enemies();
+        for (const auto& e : enemies) middle += e->Transform().Position() / static_cast<float>(enemies.size());
+        p->GetMovementController()->Body()->SetPosition(Vec3(middle.x, p->GetTransform().Position().y, middle.z - 2));
+        Frames(2);
+        // Bombs go off once in a level, at no set moment: set them off now, in the warm-up.
+        std::vector<Bomb*> bombs;
+        if (auto* built = dynamic_cast<Level*>(Controller()->CurrentLevel())) built->GetEntity().GetComponentsInChildren<Bomb>(bombs);
+        for (Bomb* b : bombs)
+            if (HealthComponent* h = b->healthComponent.Get()) h->Damage(DamageInfo{static_cast<float>(h->Health()), 0, {0, 1, 0}});
+        for (const auto& e : enemies)
+            if (auto* enemy = dynamic_cast<Enemy*>(e.Get()); enemy && enemy->modelTransform) {
+                enemy->modelTransform->LookAt(p->GetTransform().Position() + Vec3(0, 1, 0));
+                // They hit one another too; the fight must last the whole measurement.
+                if (HealthComponent* h = enemy->GetHealthComponent()) h->SetHealth(1 << 30);
+            }
+    }
+    ~Battle() override {
+        engine.reset();
+        Services::SetSaveStore(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    void OnEvent(std::string_view, std::span<const std::any>) override { started = true; }
+    static LevelController* Controller() {
+        LevelManager* m = LevelManager::Instance();
+        return m ? m->CurrentLevelController() : nullptr;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(Frame);
+    }
+};
+
+void BM_BattleFrameWithSound(benchmark::State& state) {
+    Battle battle(static_cast<int>(state.range(0)));
+    AudioSystem* audio = AudioSystem::Current();
+    if (!battle.started || !audio || !audio->IsOpen()) {
+        state.SkipWithError("the level never started, or no loopback device");
+        return;
+    }
+    float angle = 0;
+    auto moveFinger = [&angle] {
+        angle += 0.05f;
+        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
+    };
+    Pointer::Press(ScreenMiddle);
+    battle.Frames(1);
+    for (int i = 0; i < 12000; ++i) {
+        moveFinger();
+        battle.Frames(1);
+    }
+    AllocationScope allocations;
+    const uint64_t bulletStart = PhysicsWorld::BulletAllocationCount();
+    const double updateStart = audio->UpdateSeconds(), mixStart = audio->MixSeconds();
+    const uint64_t stolenStart = audio->Stolen();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        moveFinger();
+        battle.engine->Step(Frame);
+        ++frames;
+    }
+    const uint64_t allocated = allocations.Allocations() + (PhysicsWorld::BulletAllocationCount() - bulletStart);
+    const double n = frames ? static_cast<double>(frames) : 1;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocated) / n;
+    state.counters["audio_main_ms"] = (audio->UpdateSeconds() - updateStart) * 1000 / n;
+    state.counters["mix_ms"] = (audio->MixSeconds() - mixStart) * 1000 / n;
+    state.counters["voices_busy"] = static_cast<double>(audio->BusyVoices());
+    state.counters["stolen"] = static_cast<double>(audio->Stolen() - stolenStart);
+    Pointer::Release();
+    battle.Frames(1);
+    if (allocated != 0) state.SkipWithError("a warm battle frame with sound allocated on the heap");
+}
+
+} // namespace
+} // namespace sb::bench
+
+int main(int argc, char** argv) {
+    int levels = 0;
+    {
+        sb::Engine probe(sb::Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+        levels = static_cast<int>(probe.GetAssets().Data<sb::LevelDatas>("data/LevelDatas").AvailableLevels().size());
+    }
+    for (int i = 0; i < levels; ++i)
+        benchmark::RegisterBenchmark(("BM_BattleFrameWithSound/level" + std::to_string(i + 1)).c_str(),
+                                     sb::bench::BM_BattleFrameWithSound)
+            ->Arg(i)
+            ->Iterations(3000)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
