@@ -19,7 +19,7 @@ GlShader& GlShader::operator=(GlShader&& o) noexcept {
     return *this;
 }
 
-std::string GlShader::WithHeader(std::string_view body, Dialect dialect, bool fragment) {
+std::string GlShader::WithHeader(std::string_view body, Dialect dialect, bool /*fragment*/) {
     std::string s = dialect == Dialect::Es300 ? "#version 300 es\n" : "#version 330 core\n";
     // Full precision in both stages: ES 3.00 guarantees highp in fragment shaders, and the shadow
     // test's depth comparison and the lighting then match the desktop's.
