@@ -14,7 +14,9 @@
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
 #include "platform/render/NullRenderer.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/window/GlWindow.h"
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -22,6 +24,7 @@
 
 namespace sb {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // The headless clock: every frame is exactly 1/60 s, so a run repeats bit for bit.
 constexpr double HeadlessFrame = 1.0 / 60.0;
@@ -47,6 +50,7 @@ int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
     return 0;
 }
 } // namespace
+#endif
 
 void LoadStartScenes(Engine& engine, const CommandLine& options) {
     Scene& persistent = engine.Scenes().LoadScene(0);
@@ -65,6 +69,9 @@ void LoadStartScenes(Engine& engine, const CommandLine& options) {
     throw LoadError("project.json: /scenes: no scene named '" + options.scene + "' in the build list");
 }
 
+// The browser has no window of SDL's and no process to exit: its entry is RunInBrowser
+// (BrowserRun.h), which starts the scenes through LoadStartScenes above.
+#ifndef __EMSCRIPTEN__
 int RunGame(const CommandLine& options) {
     if (!options.validate.empty()) return ValidateAssets(options.validate, std::cout);
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)
@@ -113,5 +120,7 @@ int RunGame(const CommandLine& options) {
         return 1;
     }
 }
+
+#endif
 
 } // namespace sb

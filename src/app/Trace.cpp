@@ -16,6 +16,8 @@
 #include "presentation/NewCameraController.h"
 #include "ui/ScreensManager.h"
 
+#include <iostream>
+
 namespace sb {
 
 namespace {
@@ -58,9 +60,14 @@ void AppendVec3(std::string& out, Vec3 v) {
 
 } // namespace
 
-FrameTrace::FrameTrace(Engine& engine, const std::filesystem::path& file)
-    : engine_(engine), out_(file, std::ios::binary | std::ios::trunc) {
-    if (!out_) throw LoadError(DisplayPath(file) + ": cannot write the trace");
+FrameTrace::FrameTrace(Engine& engine, const std::filesystem::path& file) : engine_(engine) {
+    if (file == "-") {
+        console_ = true;
+        out_ = &std::cout;
+    } else {
+        file_.open(file, std::ios::binary | std::ios::trunc);
+        if (!file_) throw LoadError(DisplayPath(file) + ": cannot write the trace");
+    }
     keys_.reserve(1024);
     line_.reserve(2048);
     bus_ = &EventsManager::Instance();
@@ -70,7 +77,7 @@ FrameTrace::FrameTrace(Engine& engine, const std::filesystem::path& file)
 FrameTrace::~FrameTrace() {
     // The bus is a per-run singleton and may already belong to a newer run; only unhook ourselves.
     if (bus_->GetSendObserver() == this) bus_->SetSendObserver(nullptr);
-    out_.flush();
+    out_->flush();
 }
 
 void FrameTrace::OnSend(std::string_view key) {
@@ -136,7 +143,10 @@ void FrameTrace::WriteFrame() {
     o += keys_;
     o += "]}\n";
     keys_.clear();
-    out_.write(o.data(), static_cast<std::streamsize>(o.size()));
+    // On the console each line goes out whole at once, as its reader waits for it.
+    if (console_) out_->write("trace: ", 7);
+    out_->write(o.data(), static_cast<std::streamsize>(o.size()));
+    if (console_) out_->flush();
 }
 
 } // namespace sb

@@ -15,7 +15,9 @@ class Engine;
 // Lines are built in kept buffers; once warm a frame allocates nothing.
 class FrameTrace final : public EventsManager::SendObserver {
 public:
-    // Throws LoadError when the file cannot be written.
+    // Throws LoadError when the file cannot be written. The file "-" is standard output, where
+    // each line starts with "trace: " to stand apart from the game's other lines (the browser's
+    // console, where the web build's stdout goes, has no files).
     FrameTrace(Engine& engine, const std::filesystem::path& file);
     ~FrameTrace() override;
 
@@ -25,7 +27,9 @@ public:
 
 private:
     Engine& engine_;
-    std::ofstream out_;
+    std::ofstream file_;
+    std::ostream* out_ = &file_;
+    bool console_ = false;
     std::string keys_; // this frame's keys, already as JSON strings separated by commas
     std::string line_;
     EventsManager* bus_ = nullptr;

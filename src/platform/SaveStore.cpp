@@ -243,7 +243,7 @@ bool SaveStore::SetInt(std::string_view key, int value)
     }
     Values next = values_;
     next.insert_or_assign(std::string(key), value);
-    return Commit(std::move(next));
+    return Write(std::move(next));
 }
 
 bool SaveStore::DeleteKey(std::string_view key)
@@ -253,7 +253,15 @@ bool SaveStore::DeleteKey(std::string_view key)
         return true;
     Values next = values_;
     next.erase(std::string(key));
-    return Commit(std::move(next));
+    return Write(std::move(next));
+}
+
+bool SaveStore::Write(Values next)
+{
+    const bool saved = Commit(std::move(next));
+    if (afterWrite_)
+        afterWrite_(saved);
+    return saved;
 }
 
 namespace {

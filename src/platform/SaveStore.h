@@ -77,6 +77,12 @@ public:
 
     std::filesystem::path FilePath() const { return dir_ / "save.json"; }
 
+    // Called after every write that reached the files (SetInt and DeleteKey, saved or not), with
+    // its result: where the files are only a mirror of the real storage (the browser's IndexedDB
+    // under Emscripten's IDBFS), the platform copies them over then. A refused value and the
+    // removal of an absent key touch no file and call nothing. Empty removes the hook.
+    void SetAfterWrite(std::function<void(bool saved)> hook) { afterWrite_ = std::move(hook); }
+
     // For tests: called before each stage of a write; a nonzero errno makes that stage fail as if
     // the OS had returned it. An empty function removes the hook.
     void SetFaultInjector(std::function<int(SaveStage)> injector) { injector_ = std::move(injector); }
@@ -93,6 +99,7 @@ private:
 
     void Load();
     bool Commit(Values next);
+    bool Write(Values next);
     bool CommitBesideUnreadable(const Values& next, const std::string& why);
 
     std::filesystem::path dir_;
@@ -102,6 +109,7 @@ private:
     // (the current save becoming the backup), never by a write that bypasses save.json.
     bool backupUnreadable_ = false;
     std::function<int(SaveStage)> injector_;
+    std::function<void(bool)> afterWrite_;
     ReadFaultInjector readInjector_;
 };
 

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 namespace sb {
@@ -312,6 +313,35 @@ TEST_F(RunToolsTest, ARecordedRunReplaysToTheSameTraceAndTracingChangesNothing) 
     replayed.trace = dir / "replayed.jsonl";
     ASSERT_EQ(RunGame(replayed), 0);
     EXPECT_TRUE(Slurp(replayed.trace) == trace) << "the replay's trace differs from the recorded run's";
+}
+
+// The browser has no files: its trace goes to the console, line by line, where a test reads it
+// as it reads the desktop's file.
+TEST_F(RunToolsTest, ATraceToStandardOutputHoldsTheFilesLinesEachLedByTrace) {
+    CommandLine toFile;
+    toFile.headless = true;
+    toFile.levels = Packs / "good";
+    toFile.saveDir = dir / "save-file";
+    toFile.trace = dir / "trace.jsonl";
+    Script script;
+    Play(toFile, ScriptFrames, std::ref(script));
+
+    CommandLine toConsole = toFile;
+    toConsole.saveDir = dir / "save-console";
+    toConsole.trace = "-";
+    std::ostringstream console;
+    std::streambuf* const was = std::cout.rdbuf(console.rdbuf());
+    Script again;
+    Play(toConsole, ScriptFrames, std::ref(again));
+    std::cout.rdbuf(was);
+
+    std::istringstream lines(Slurp(toFile.trace));
+    std::string expected, line;
+    int count = 0;
+    while (std::getline(lines, line)) expected += "trace: " + line + "\n", ++count;
+    EXPECT_EQ(count, ScriptFrames);
+    EXPECT_TRUE(console.str() == expected) << console.str().substr(0, 300);
+    EXPECT_FALSE(fs::exists("-")) << "no file named '-'";
 }
 
 TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {

@@ -11,10 +11,12 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,6 +99,56 @@ TEST_F(SaveStoreTest, EachWriteKeepsThePreviousSaveAsBackup)
 
 // An injected failure at each stage up to the rename: the write is reported and nothing changes,
 // neither in the store nor in the file, and no temporary file is left behind.
+// The browser keeps its saves in IndexedDB and the store's files are a copy in memory: the
+// platform copies them over after each write, so it must hear of every write that reached the
+// files, once, after the files hold its outcome.
+TEST_F(SaveStoreTest, EveryWriteThatReachesTheFilesIsReportedAfterItIsThere)
+{
+    static const bool declared = SaveStore::DeclareRange("after-write-ranged", 0, 10);
+    ASSERT_TRUE(declared);
+    SaveStore store(dir_);
+    ASSERT_TRUE(store.SetInt("level", 1));
+    struct Heard {
+        bool saved;
+        std::optional<std::string> file;
+    };
+    std::vector<Heard> heard;
+    store.SetAfterWrite([&](bool saved) { heard.push_back({saved, ReadFile("save.json")}); });
+
+    struct Step {
+        const char* what;
+        std::function<bool()> write;
+        bool calls;
+        bool saved;
+        const char* fileHolds; // what save.json holds when the hook runs
+    };
+    const Step steps[] = {
+        {"a saved value", [&] { return store.SetInt("level", 2); }, true, true, "\"level\": 2"},
+        {"a failed write", [&] {
+             store.SetFaultInjector([](SaveStage s) { return s == SaveStage::Rename ? EIO : 0; });
+             const bool ok = store.SetInt("level", 3);
+             store.SetFaultInjector({});
+             return ok;
+         }, true, false, "\"level\": 2"},
+        {"a value out of its range", [&] { return store.SetInt("after-write-ranged", 11); }, false, false, nullptr},
+        {"removing an absent key", [&] { return store.DeleteKey("never-there"); }, false, true, nullptr},
+        {"removing a key", [&] { return store.DeleteKey("level"); }, true, true, "{"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        heard.clear();
+        EXPECT_EQ(step.write(), step.saved);
+        ASSERT_EQ(heard.size(), step.calls ? 1u : 0u);
+        if (!step.calls)
+            continue;
+        EXPECT_EQ(heard[0].saved, step.saved);
+        ASSERT_TRUE(heard[0].file.has_value());
+        EXPECT_NE(heard[0].file->find(step.fileHolds), std::string::npos) << *heard[0].file;
+    }
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.back().file->find("level"), std::string::npos) << "the removal is in the file when heard";
+}
+
 struct InjectedFailure {
     SaveStage stage;
     int err;

@@ -1,10 +1,10 @@
 #include "platform/render/GlResources.h"
 
 #include "platform/Log.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/RenderShaders.h"
 #include "platform/render/TextureImage.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -22,7 +22,7 @@ GlResources::GlResources() {
 GlResources::~GlResources() {
     // Deleting names of a context that is no longer current would delete someone else's objects,
     // or crash in a driver without one; a gone context took its objects with it.
-    if (ready_ && context_ && SDL_GL_GetCurrentContext() == context_) Delete();
+    if (ready_ && context_ && CurrentGlContext() == context_) Delete();
 }
 
 std::array<float, kPrimitiveTypeCount> GlResources::BoundingRadii() const {
@@ -73,7 +73,7 @@ void GlResources::Delete() {
 }
 
 bool GlResources::Ensure() {
-    void* current = SDL_GL_GetCurrentContext();
+    void* current = CurrentGlContext();
     if (!current) {
         if (!warnedNoContext_) Log::Warning("renderer: no GL context is current, nothing is drawn");
         warnedNoContext_ = true;

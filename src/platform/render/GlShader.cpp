@@ -19,9 +19,11 @@ GlShader& GlShader::operator=(GlShader&& o) noexcept {
     return *this;
 }
 
-std::string GlShader::WithHeader(std::string_view body, Dialect dialect, bool fragment) {
+std::string GlShader::WithHeader(std::string_view body, Dialect dialect, bool /*fragment*/) {
     std::string s = dialect == Dialect::Es300 ? "#version 300 es\n" : "#version 330 core\n";
-    if (dialect == Dialect::Es300) s += fragment ? "precision mediump float;\n" : "precision highp float;\n";
+    // Full precision in both stages: ES 3.00 guarantees highp in fragment shaders, and the shadow
+    // test's depth comparison and the lighting then match the desktop's.
+    if (dialect == Dialect::Es300) s += "precision highp float;\nprecision highp int;\n";
     s += body;
     return s;
 }

@@ -11,6 +11,12 @@ namespace sb {
 class GlShader {
 public:
     enum class Dialect { Desktop330, Es300 };
+    // What this build's GL speaks: WebGL2 (GLSL ES 3.00) in the browser, GL 3.3 core elsewhere.
+#ifdef __EMSCRIPTEN__
+    static constexpr Dialect kNative = Dialect::Es300;
+#else
+    static constexpr Dialect kNative = Dialect::Desktop330;
+#endif
 
     GlShader() = default;
     ~GlShader();
@@ -21,7 +27,7 @@ public:
 
     // Compiles and links; on failure returns false with the compiler's log in `error`.
     bool Build(std::string_view vertexBody, std::string_view fragmentBody, std::string& error,
-               Dialect dialect = Dialect::Desktop330);
+               Dialect dialect = kNative);
     static std::string WithHeader(std::string_view body, Dialect dialect, bool fragment);
 
     unsigned Program() const { return program_; }

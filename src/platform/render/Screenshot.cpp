@@ -1,6 +1,7 @@
 #include "platform/render/Screenshot.h"
 
-#include <SDL.h>
+#include "platform/render/GlContext.h"
+
 #include <epoxy/gl.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -11,7 +12,7 @@
 namespace sb {
 
 bool ReadPixels(int w, int h, std::vector<unsigned char>& rgba) {
-    if (w <= 0 || h <= 0 || !SDL_GL_GetCurrentContext()) return false;
+    if (w <= 0 || h <= 0 || !CurrentGlContext()) return false;
     rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     while (glGetError() != GL_NO_ERROR) {
     }

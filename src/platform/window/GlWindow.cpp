@@ -1,5 +1,7 @@
 #include "platform/window/GlWindow.h"
 
+#include "platform/render/GlContext.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -102,5 +104,7 @@ void GlWindow::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
 void GlWindow::WindowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 void GlWindow::DrawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void* CurrentGlContext() { return SDL_GL_GetCurrentContext(); }
 
 } // namespace sb
