@@ -104,8 +104,9 @@ class Browser:
     """One headless chromium with one phone-sized tab on `page_dir`. Use it as a context manager:
     leaving the block, by failure too, kills chromium's process group and removes its profile."""
 
-    def __init__(self, page_dir, device=PHONE, touch=True, log=None):
+    def __init__(self, page_dir, device=PHONE, touch=True, flags=(), log=None):
         self.page_dir = os.path.abspath(page_dir)
+        self.flags = list(flags)  # more chromium switches, e.g. --disable-webgl2
         self.device = dict(device)
         self.touch_emulation = touch
         self.log = log or (lambda text: None)
@@ -144,7 +145,7 @@ class Browser:
         self._server = PageServer(self.page_dir)
         self.url = self._server.url
         cmd = [find_chromium()] + CHROMIUM_FLAGS + [
-            "--user-data-dir=" + self.profile_dir, "--remote-debugging-port=0"]
+            "--user-data-dir=" + self.profile_dir, "--remote-debugging-port=0"] + self.flags
         if os.geteuid() == 0:
             cmd.append("--no-sandbox")  # chromium refuses to run as root with its sandbox
         cmd.append("about:blank")
@@ -213,10 +214,13 @@ class Browser:
                     continue
         if self._proc is not None:
             # The zygote and renderers live in the same group and may outlast the browser process.
-            try:
-                os.killpg(self._proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                try:
+                    os.killpg(self._proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    break
+                time.sleep(0.05)
         if self._server is not None:
             self._server.close()
         if self._tmp is not None:
