@@ -28,8 +28,9 @@ def main():
         wt.note("completed before the reload: %d" % completed)
 
         browser.reload()
-        wt.wait_first_frame(browser)
-        after = browser.wait_console(r"^level \d+ (won|lost)\b", LEVEL_LIMIT, fail=wt.ERROR_LINE)
+        # From the new page's first frame on: a line the old page printed on its way out is no answer.
+        first = wt.wait_first_frame(browser)
+        after = browser.wait_console(r"^level \d+ (won|lost)\b", LEVEL_LIMIT, since=first.index + 1, fail=wt.ERROR_LINE)
         wt.note("after the reload: %s" % after.text)
         level = int(re.match(r"^level (\d+)", after.text).group(1))
         if level != completed:
