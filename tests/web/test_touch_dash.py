@@ -46,22 +46,34 @@ def keys_between(browser, since, until=None):
 
 
 def check_dash(browser, since, pull, what):
-    """After a release: the drag ended, the player dashes away from the pull and moves."""
-    _, end = wt.wait_frame(browser, "Game/DragEnd after %s" % what, wt.has_key("Game/DragEnd"), since)
-    moving_line, moving = wt.wait_frame(browser, "the player dashing after %s" % what,
-                              lambda f: f.get("player") and f["player"]["moving"] and wt.speed(f) > 0.5, since)
-    v = moving["player"]["velocity"]
-    n = math.hypot(v[0], v[2])
+    """After a release: the drag ended, the player dashes away from the pull and moves. The
+    direction is read at the dash's top speed: on the way up each axis of the velocity meets its
+    target on its own (the dash rule moves them towards it separately), so only there does the
+    velocity point where the dash was aimed."""
+    end_line, end = wt.wait_frame(browser, "Game/DragEnd after %s" % what, wt.has_key("Game/DragEnd"), since)
+    wt.wait_frame(browser, "the player dashing after %s" % what,
+                  lambda f: f.get("player") and f["player"]["moving"] and wt.speed(f) > 0.5, since)
+    _, later = wait_still(browser, end_line.index + 1)
+    dash = [f for line, f in wt.frames_since(browser, end_line.index)
+            if f["frame"] <= later["frame"] and f.get("player") and f["player"]["moving"]]
+    # Up to the first slowdown: braking, or a wall or enemy in the way turning the dash.
+    top = dash[0]
+    for f in dash:
+        if wt.speed(f) < wt.speed(top) * 0.95:
+            break
+        if wt.speed(f) >= wt.speed(top):
+            top = f
+    v = top["player"]["velocity"]
+    n = wt.speed(top)
     direction = (v[0] / n, v[2] / n)
     want = expected_direction(*pull)
     off = angle_deg(direction, want)
-    wt.note("  %s: dash at frame %d, speed %.2f, direction (%.2f, %.2f), the pull's (%.2f, %.2f): %.1f deg off" % (
-        what, moving["frame"], n, direction[0], direction[1], want[0], want[1], off))
+    wt.note("  %s: dash from frame %d, top speed %.2f at frame %d, direction (%.2f, %.2f), the pull's (%.2f, %.2f): "
+            "%.1f deg off" % (what, dash[0]["frame"], n, top["frame"], direction[0], direction[1], want[0], want[1], off))
     if off > MAX_ANGLE_DEG:
         raise wt.Failure("%s: the player dashed towards (%.2f, %.2f), %.0f deg away from the pull's (%.2f, %.2f)" % (
             what, direction[0], direction[1], off, want[0], want[1]))
     start_pos = end["player"]["position"]
-    _, later = wait_still(browser, moving_line.index)
     moved = math.hypot(later["player"]["position"][0] - start_pos[0], later["player"]["position"][2] - start_pos[2])
     if moved < 0.5:
         raise wt.Failure("%s: the player moved only %.2f m in the dash" % (what, moved))
@@ -119,11 +131,12 @@ def first_finger_lifted_first(browser, a, b, c, out_dir):
 
 
 # Each case: what it drives, the pull as fractions of the canvas (start, end) and where the
-# second finger goes down.
+# second finger goes down. The pulls are short, so the dashes stay clear of the walls: up and to
+# the right, up and to the left, then back down.
 CASES = [
-    (one_finger, (0.5, 0.55), (0.42, 0.68), None),
-    (second_finger_during_drag, (0.5, 0.55), (0.58, 0.68), (0.25, 0.85)),
-    (first_finger_lifted_first, (0.5, 0.55), (0.5, 0.70), (0.8, 0.3)),
+    (one_finger, (0.5, 0.55), (0.46, 0.58), None),
+    (second_finger_during_drag, (0.5, 0.55), (0.54, 0.58), (0.25, 0.85)),
+    (first_finger_lifted_first, (0.5, 0.55), (0.5, 0.50), (0.8, 0.3)),
 ]
 
 
