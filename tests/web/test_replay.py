@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A recording made on the desktop plays the same levels in the browser. The desktop's bot plays
-with --headless --autoplay --record --trace until three levels are won and the next one has been
+with --headless --autoplay --record --trace until three levels (--levels N) are won and the next has been
 asked for; the recording is cut there and copied beside a copy of the page; the page opens with
 ?replay=rec.txt&trace and must show the desktop's "level N won" lines for those levels in
 order. Its `trace: ` lines are then compared with the desktop's trace frame by frame (numbers
@@ -21,32 +21,30 @@ import webtest as wt
 from test_autoplay import LEVEL_LIMIT
 
 LEVELS = 3
-DESKTOP_FRAMES = 60 * 60 * 3  # the bot wins a level in about 10 s of game time
+FRAMES_PER_LEVEL = 60 * 60    # the bot wins a level in about 10 s of game time
 AFTER_LAST_LEVEL = 30         # frames kept after the bot asks for the next level
 
 
-def record_on_desktop(desktop_bin, work):
+def record_on_desktop(desktop_bin, work, levels):
     rec, trace = os.path.join(work, "desktop-rec.txt"), os.path.join(work, "desktop-trace.jsonl")
     save = tempfile.mkdtemp(prefix="stillblade-save-", dir=work)
-    r = subprocess.run([desktop_bin, "--headless", "--autoplay", "--frames", str(DESKTOP_FRAMES), "--record", rec,
+    frames_limit = FRAMES_PER_LEVEL * levels
+    r = subprocess.run([desktop_bin, "--headless", "--autoplay", "--frames", str(frames_limit), "--record", rec,
                         "--trace", trace, "--save-dir", save], capture_output=True, text=True, timeout=600)
     if r.returncode != 0:
         raise wt.Failure("the desktop recording run failed (%d): %s" % (r.returncode, (r.stderr or r.stdout)[-500:]))
     frames = [json.loads(l) for l in open(trace)]
     nexts = [f["frame"] for f in frames if "Result/Next" in f["keys"]]
-    if len(nexts) < LEVELS:
+    if len(nexts) < levels:
         raise wt.Failure("the desktop's bot asked for the next level only %d times in %d frames:\n%s" % (
-            len(nexts), DESKTOP_FRAMES, r.stdout))
-    cut = min(nexts[LEVELS - 1] + AFTER_LAST_LEVEL, len(frames))
+            len(nexts), frames_limit, r.stdout))
+    cut = min(nexts[levels - 1] + AFTER_LAST_LEVEL, len(frames))
     with open(rec) as f:
         lines = f.read().split("\n")
     # The header, then one line per frame from frame 1.
     kept = [lines[0]] + [l for l in lines[1:] if l and not l.startswith("#")][:cut]
     with open(rec, "w") as f:
         f.write("\n".join(kept) + "\n")
-    with open(trace, "w") as f:
-        for frame in frames[:cut]:
-            f.write(json.dumps(frame) + "\n")
     return rec, trace, cut
 
 
@@ -115,14 +113,15 @@ def describe(first, fields, per_field, frames):
 
 
 def main():
-    args = wt.arguments(__doc__, desktop="required")
+    args = wt.arguments(__doc__, desktop="required", more=lambda p: p.add_argument(
+        "--levels", type=int, default=LEVELS, help="how many levels the recording covers (default %d)" % LEVELS))
     work = tempfile.mkdtemp(prefix="stillblade-replay-")
     try:
-        rec, trace, cut = record_on_desktop(args.desktop_bin, work)
+        rec, raw_trace, cut = record_on_desktop(args.desktop_bin, work, args.levels)
         expected, replay_trace = desktop_replay(args.desktop_bin, rec, work)
         wt.note("desktop: %d frames recorded; its replay prints %s" % (cut, expected))
         wins = [l for l in expected if " won " in l]
-        if len(wins) < LEVELS:
+        if len(wins) < args.levels:
             raise wt.Failure("the desktop's replay of its own recording won only %s" % expected)
         page = os.path.join(work, "page")
         shutil.copytree(args.page_dir, page)
@@ -140,16 +139,22 @@ def main():
                     raise wt.Failure("the replay in the browser printed %r where the desktop printed %r" % (
                         line.text, want))
             wt.wait_frame(browser, "the recording's last frame %d" % cut, lambda f: f.get("frame", 0) >= cut, browser.mark)
-            seen = {}
-            for _, frame in wt.frames_since(browser, browser.mark):
+            seen, seen_text = {}, {}
+            for line, frame in wt.frames_since(browser, browser.mark):
                 seen.setdefault(frame.get("frame"), frame)
+                seen_text.setdefault(frame.get("frame"), line.text[len(wt.TRACE_PREFIX):])
 
-        desktop = [json.loads(l) for l in open(trace)]
-        desktop_again = [json.loads(l) for l in open(replay_trace)]
+        desktop_text = [l.rstrip("\n") for l in open(raw_trace)][:cut]
+        desktop = [json.loads(l) for l in desktop_text]
+        desktop_again = [json.loads(l) for l in open(replay_trace)][:cut]
         if desktop_again != desktop:
             wt.note("note: the desktop's replay trace differs from its recording run's")
         first, fields, per_field = compare(desktop, seen)
         text = describe(first, fields, per_field, len(desktop))
+        first_text = next((d["frame"] for d, t in zip(desktop, desktop_text) if seen_text.get(d["frame"]) != t), None)
+        text += ("\nAs text, every line is the desktop's byte for byte." if first_text is None else
+                 "\nAs text, the first line that differs is frame %d:\n  desktop: %s\n  browser: %s" % (
+                     first_text, desktop_text[first_text - 1], seen_text.get(first_text)))
         wt.note(text)
         wt.write_figure(args.out_dir, "replay_first_difference.txt", text)
         with open(os.path.join(args.out_dir, "replay_first_difference.json"), "w") as f:

@@ -28,8 +28,10 @@ class Failure(Exception):
     """The page did something else than the test expects."""
 
 
-def arguments(description, desktop=False):
+def arguments(description, desktop=False, more=None):
     p = argparse.ArgumentParser(description=description)
+    if more:
+        more(p)
     p.add_argument("--page-dir", required=True, help="the web build's page folder (build/web)")
     p.add_argument("--out-dir", default=None, help="where screenshots and measured figures go "
                    "(default: a folder web-test-out beside the page folder)")
