@@ -3,7 +3,7 @@
 ?autoplay&trace; once the next level has started (the save was committed well before), the tab
 is reloaded in the same profile and on the same origin, and the bot's first line after it
 names the level after the last one won before, as the desktop's report counts levels from the
-saved completed count. The result screen after the win is kept as a screenshot."""
+saved completed count."""
 
 import re
 
@@ -19,10 +19,7 @@ def main():
         won = browser.wait_console(r"^level 0 (won|lost)\b", LEVEL_LIMIT, fail=wt.ERROR_LINE)
         if " won " not in won.text + " ":
             raise wt.Failure("the bot lost level 1: %r" % won.text)
-        line, _ = wt.wait_frame(browser, "the result screen", lambda f: f.get("screen") == "ResultScreen", won.index)
-        wt.after_frames(browser, 20)
-        browser.screenshot(args.out_dir + "/result.png")
-        wt.wait_frame(browser, "the next level starting", wt.has_key("Game/LevelStarted"), line.index)
+        wt.wait_frame(browser, "the next level starting", wt.has_key("Game/LevelStarted"), won.index)
         completed = 1 + max(int(m.group(1)) for m in
                             (re.match(r"^level (\d+) won\b", l.text) for l in browser.lines(browser.mark)) if m)
         wt.note("completed before the reload: %d" % completed)

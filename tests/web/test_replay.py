@@ -6,7 +6,9 @@ asked for; the recording is cut there and copied beside a copy of the page; the 
 order. Its `trace: ` lines are then compared with the desktop's trace frame by frame (numbers
 as numbers, exactly): the first frame that differs and its fields, and for each field the first
 frame where it differs, are printed and written to replay_first_difference.txt (and .json) in
-the output folder. Differences are reported, not failed: only the levels won decide."""
+the output folder. Differences are reported, not failed: only the levels won decide.
+Last, the replay runs again with ?frames=N to stop on the first result screen, which is kept as
+result.png (the bot taps Next at once, so a live run shows it for two frames only)."""
 
 import json
 import math
@@ -46,6 +48,14 @@ def record_on_desktop(desktop_bin, work, levels):
     with open(rec, "w") as f:
         f.write("\n".join(kept) + "\n")
     return rec, trace, cut
+
+
+def result_screen_frame(trace):
+    for line in open(trace):
+        frame = json.loads(line)
+        if frame["screen"] == "ResultScreen":
+            return frame["frame"]
+    raise wt.Failure("the desktop's trace shows no result screen")
 
 
 def desktop_replay(desktop_bin, rec, work):
@@ -143,6 +153,16 @@ def main():
             for line, frame in wt.frames_since(browser, browser.mark):
                 seen.setdefault(frame.get("frame"), frame)
                 seen_text.setdefault(frame.get("frame"), line.text[len(wt.TRACE_PREFIX):])
+
+            stop = result_screen_frame(raw_trace) + 1
+            wt.open_game(browser, "replay=rec.txt&trace&frames=%d" % stop)
+            browser.wait_console(r"^stillblade: stopped after %d frames$" % stop, LEVEL_LIMIT, fail=wt.ERROR_LINE)
+            last = [f for _, f in wt.frames_since(browser, browser.mark)][-1]
+            if last["frame"] != stop or last["screen"] != "ResultScreen":
+                raise wt.Failure("?frames=%d stopped at frame %d on %s, not on the result screen" % (
+                    stop, last["frame"], last["screen"]))
+            wt.after_frames(browser, 5)
+            browser.screenshot(os.path.join(args.out_dir, "result.png"))
 
         desktop_text = [l.rstrip("\n") for l in open(raw_trace)][:cut]
         desktop = [json.loads(l) for l in desktop_text]
