@@ -154,6 +154,8 @@ def main():
                 seen.setdefault(frame.get("frame"), frame)
                 seen_text.setdefault(frame.get("frame"), line.text[len(wt.TRACE_PREFIX):])
 
+        # A fresh profile: the run above saved three levels won, and a replay starts from the save.
+        with cdp.Browser(page) as browser:
             stop = result_screen_frame(raw_trace) + 1
             wt.open_game(browser, "replay=rec.txt&trace&frames=%d" % stop)
             browser.wait_console(r"^stillblade: stopped after %d frames$" % stop, LEVEL_LIMIT, fail=wt.ERROR_LINE)
@@ -161,6 +163,10 @@ def main():
             if last["frame"] != stop or last["screen"] != "ResultScreen":
                 raise wt.Failure("?frames=%d stopped at frame %d on %s, not on the result screen" % (
                     stop, last["frame"], last["screen"]))
+            want = json.loads(open(raw_trace).readlines()[stop - 1])
+            if compare([want], {stop: last})[0] is not None:
+                raise wt.Failure("the replay stopped at frame %d shows %s where the desktop's shows %s" % (
+                    stop, json.dumps(last), json.dumps(want)))
             wt.after_frames(browser, 5)
             browser.screenshot(os.path.join(args.out_dir, "result.png"))
 
