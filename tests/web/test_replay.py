@@ -154,8 +154,8 @@ def main():
                 seen.setdefault(frame.get("frame"), frame)
                 seen_text.setdefault(frame.get("frame"), line.text[len(wt.TRACE_PREFIX):])
 
-        # A fresh profile: the run above saved three levels won, and a replay starts from the save.
-        with cdp.Browser(page) as browser:
+            # The same profile again: a replay plays from a fresh save of its own, so the levels
+            # the run above won neither move it on nor were kept in the player's progress.
             stop = result_screen_frame(raw_trace) + 1
             wt.open_game(browser, "replay=rec.txt&trace&frames=%d" % stop)
             browser.wait_console(r"^stillblade: stopped after %d frames$" % stop, LEVEL_LIMIT, fail=wt.ERROR_LINE)
