@@ -21,7 +21,7 @@ std::string CommandLine::Usage() {
            "  --record FILE        write the pointer input of every frame to FILE\n"
            "  --replay FILE        play the pointer input recorded in FILE, on its clock (needs --headless)\n"
            "  --trace FILE         write one JSON line per frame with the game's observable state to FILE\n"
-           "  --validate DIR       load every asset under the assets folder DIR, list each problem and exit\n"
+           "  --validate DIR       check the assets or level pack folder DIR, list each problem and exit\n"
            "  --help               show this list\n";
 }
 
