@@ -54,6 +54,30 @@ Kind KindOf(const std::string& key, const std::filesystem::path& file) {
     return Kind::Template;
 }
 
+// Loads one file of an assets folder as what it is; a level template is checked for play too.
+void LoadOne(Engine& engine, const std::string& key, const std::filesystem::path& file, Problems& problems) {
+    Assets& assets = engine.GetAssets();
+    try {
+        switch (KindOf(key, file)) {
+        case Kind::Scene: {
+            // Built and dropped, never activated: nothing of it runs.
+            Scene scratch(std::filesystem::path(key).filename().string(), -1, false);
+            assets.BuildScene(key, scratch);
+            break;
+        }
+        case Kind::Data: assets.Data(key); break;
+        case Kind::Template: {
+            std::vector<std::string> lines;
+            if (assets.Template(key).GetComponent<Level>()) CheckLevelForPlay(engine, key, lines);
+            for (const std::string& l : lines) problems.Add(l);
+            break;
+        }
+        }
+    } catch (const LoadError& e) {
+        problems.Add(e);
+    }
+}
+
 // A folder of level files without a project.json: a level pack, as --levels mounts it over the
 // built-in assets.
 bool IsLevelPack(const std::filesystem::path& folder) {
@@ -128,25 +152,7 @@ int ValidateAssets(const std::filesystem::path& folder, std::ostream& report) {
             std::string key = file.lexically_relative(folder).replace_extension("").generic_string();
             if (key == "project") continue;
             ++files;
-            try {
-                switch (KindOf(key, file)) {
-                case Kind::Scene: {
-                    // Built and dropped, never activated: nothing of it runs.
-                    Scene scratch(fs::path(key).filename().string(), -1, false);
-                    assets.BuildScene(key, scratch);
-                    break;
-                }
-                case Kind::Data: assets.Data(key); break;
-                case Kind::Template: {
-                    std::vector<std::string> lines;
-                    if (assets.Template(key).GetComponent<Level>()) CheckLevelForPlay(engine, key, lines);
-                    for (const std::string& l : lines) problems.Add(l);
-                    break;
-                }
-                }
-            } catch (const LoadError& e) {
-                problems.Add(e);
-            }
+            LoadOne(engine, key, file, problems);
         }
     } catch (const LoadError& e) {
         problems.Add(e); // project.json itself

@@ -25,18 +25,19 @@ namespace sb {
 
 namespace {
 
-// How far under an enemy's or a bomb's lowest point a floor may lie: enemies are held at the
-// height they are placed at, so one placed in the air never comes down.
-constexpr float StandGap = 0.25f;
-// The reach walk: cells of this size from the spawn, felt this far above the player's floor, at
-// most this many (a floor larger than that is not walked, and nothing is said of reach).
-constexpr float Cell = 0.5f;
-constexpr float FeelHeight = 0.1f;
-// What must be clear above a cell for the player to stand there (it is 1.7 m tall), and how far
-// past the next cell a step is felt (a wall face right on a cell centre still stops it).
-constexpr float ClearHeight = 2.0f;
-constexpr float StepMargin = 0.05f;
-constexpr size_t MaxCells = 250000;
+// The measures of the checks, in metres.
+struct Measures {
+    // How far under an enemy's or a bomb's lowest point a floor may lie: enemies are held at the
+    // height they are placed at, so one placed in the air never comes down.
+    float standGap = 0.25f;
+    // The reach walk: cells of this size from the spawn, felt this far above the player's floor;
+    // what must be clear above a cell for the player to stand there (it is 1.7 m tall); how far
+    // past the next cell a step is felt (a wall face right on a cell centre still stops it).
+    float cell = 0.5f, feelHeight = 0.1f, clearHeight = 2.0f, stepMargin = 0.05f;
+    // At most this many cells: a floor larger than that is not walked, and nothing is said of reach.
+    size_t maxCells = 250000;
+};
+constexpr Measures M{};
 
 using Paths = std::map<const Entity*, std::string>;
 
@@ -124,14 +125,14 @@ float LowestPoint(const Entity& e) {
 // is held at that height once it has landed), walked cell by cell.
 class Reach {
 public:
-    Reach(Vec3 spawn, float floorY) : origin_(spawn.x, floorY + FeelHeight, spawn.z) { Walk(); }
+    Reach(Vec3 spawn, float floorY) : origin_(spawn.x, floorY + M.feelHeight, spawn.z) { Walk(); }
 
     bool Complete() const { return complete_; }
     // Whether the player gets next to `p` (a point on the floor, found by its x and z).
     bool Reaches(Vec3 p) const {
         const Vec3 at(p.x, origin_.y, p.z);
-        const int cx = static_cast<int>(std::lround((p.x - origin_.x) / Cell));
-        const int cz = static_cast<int>(std::lround((p.z - origin_.z) / Cell));
+        const int cx = static_cast<int>(std::lround((p.x - origin_.x) / M.cell));
+        const int cz = static_cast<int>(std::lround((p.z - origin_.z) / M.cell));
         for (int dx = -1; dx <= 1; ++dx)
             for (int dz = -1; dz <= 1; ++dz)
                 if (reached_.count(Key(cx + dx, cz + dz)) && !Blocked(Centre(cx + dx, cz + dz), at)) return true;
@@ -140,15 +141,15 @@ public:
 
 private:
     static long long Key(int x, int z) { return (static_cast<long long>(x) << 32) ^ static_cast<unsigned>(z); }
-    Vec3 Centre(int x, int z) const { return origin_ + Vec3(x * Cell, 0, z * Cell); }
+    Vec3 Centre(int x, int z) const { return origin_ + Vec3(x * M.cell, 0, z * M.cell); }
     // A floor at the player's height with nothing on it up to the player's height (a ray from
     // inside a wall would not feel that wall, so the cell is felt from above).
     bool Free(Vec3 c) const {
-        const Ground g = GroundUnder(c + Vec3(0, ClearHeight, 0), ClearHeight + 2 * FeelHeight);
+        const Ground g = GroundUnder(c + Vec3(0, M.clearHeight, 0), M.clearHeight + 2 * M.feelHeight);
         return g.IsFloor() && g.y <= c.y;
     }
     bool Step(Vec3 from, Vec3 to) const {
-        return Free(to) && !Blocked(from, to + glm::normalize(to - from) * StepMargin);
+        return Free(to) && !Blocked(from, to + glm::normalize(to - from) * M.stepMargin);
     }
 
     void Walk() {
@@ -162,7 +163,7 @@ private:
                 const int nx = x + s[0], nz = z + s[1];
                 if (reached_.count(Key(nx, nz))) continue;
                 if (!Step(Centre(x, z), Centre(nx, nz))) continue;
-                if (reached_.size() >= MaxCells) {
+                if (reached_.size() >= M.maxCells) {
                     complete_ = false;
                     return;
                 }
@@ -193,7 +194,7 @@ struct Checker {
         const std::string name = kind + " '" + e.Name() + "'";
         const Vec3 p = e.GetTransform().Position();
         const float bottom = LowestPoint(e);
-        const Ground g = GroundUnder(Vec3(p.x, bottom + 0.5f, p.z), 0.5f + StandGap);
+        const Ground g = GroundUnder(Vec3(p.x, bottom + 0.5f, p.z), 0.5f + M.standGap);
         if (!g.entity)
             return Say(where, name + " is not on a floor: nothing is under its feet to stand on");
         if (!g.IsFloor()) return Say(where, name + " stands on '" + g.entity->Name() + "', a wall or hazard, not a floor");

@@ -36,14 +36,13 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class ValidatePack : public ::testing::Test {
 protected:
-    ValidatePack() {
-        dir = fs::temp_directory_path() / ("stillblade-packcheck-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ValidatePack() : dir(fs::temp_directory_path() / "stillblade-packcheck" / std::to_string(::getpid())) {
+        dir /= ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         std::ifstream in(Arena);
         arena = json::parse(in);
     }
-    ~ValidatePack() override { fs::remove_all(dir); }
+    ~ValidatePack() override { fs::remove_all(dir.parent_path()); }
     void Write(const fs::path& file, const json& level) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << level.dump(1);

@@ -3,8 +3,6 @@
 // own (a walled 24 x 24 arena with a raised plinth) as the only level.
 #include "GameFlowFixture.h"
 
-#include "platform/Assets.h"
-
 namespace sb::flowtest {
 namespace {
 
@@ -19,13 +17,7 @@ std::ostream& operator<<(std::ostream& o, const Spawn& s) {
 
 class DropIn : public GameFlow, public ::testing::WithParamInterface<Spawn> {
 protected:
-    DropIn() {
-        Assets& assets = engine.GetAssets();
-        assets.Mount("pack", std::filesystem::path(STILLBLADE_TEST_DATA) / "levelpack" / "checked");
-        Entity& arena = assets.Template("pack/Arena");
-        arena.GetTransform().Find("PlayerSpawn")->SetPosition(GetParam().at);
-        assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&arena)};
-    }
+    DropIn() { OnlyLevel("checked", "Arena").GetTransform().Find("PlayerSpawn")->SetPosition(GetParam().at); }
 };
 
 TEST_P(DropIn, TheBattleStartsWithThePlayerOnTheFloor) {

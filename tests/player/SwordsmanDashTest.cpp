@@ -10,7 +10,6 @@
 // predicted 0.6 m ahead) is passed by the rays, and its own 1.2 m reach kills the player.
 #include "../flow/GameFlowFixture.h"
 
-#include "platform/Assets.h"
 #include "player/PlayerMovementController.h"
 
 namespace sb::flowtest {
@@ -27,13 +26,10 @@ constexpr Vec3 Spawn{0, 1, -12};
 
 class SwordsmanDash : public GameFlow, public ::testing::WithParamInterface<Duel> {
 protected:
+    // Facing away until the battle is on, so it stands where it is put.
     SwordsmanDash() {
-        Assets& assets = engine.GetAssets();
-        assets.Mount("pack", std::filesystem::path(STILLBLADE_TEST_DATA) / "levelpack" / "duel");
-        Entity& duel = assets.Template("pack/Duel");
-        // Facing away until the battle is on, so it stands where it is put.
-        duel.GetTransform().Find("Swordsman")->SetPosition({Spawn.x, 0, Spawn.z + GetParam().distance});
-        assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&duel)};
+        Transform& swordsman = *OnlyLevel("duel", "Duel").GetTransform().Find("Swordsman");
+        swordsman.SetPosition({Spawn.x, 0, Spawn.z + GetParam().distance});
     }
 };
 
