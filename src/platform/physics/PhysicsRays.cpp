@@ -18,16 +18,31 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     int ignoreLayer = -1;
     bool hitTriggers = true;
 
-    // Parked objects (of inactive colliders and bodies) have no filter group: rays pass them.
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup != 0; }
+    // Whether a hit on this collider counts.
+    bool Accepts(const Collider& c) const {
+        const int layer = c.GetEntity().Layer();
+        if (layer == ignoreLayer || !((mask >> layer) & 1u)) return false;
+        return hitTriggers || !c.IsTrigger();
+    }
+
+    // Before Bullet walks the object's shape: parked objects (of inactive colliders and bodies)
+    // have no filter group, and an object none of whose colliders a hit could count for is
+    // skipped. The colliders are those ColliderOf can name for a hit, read as they are now, so a
+    // layer changed since the object joined counts as it does for its hits.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_collisionFilterGroup == 0) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == StandaloneTag) return Accepts(*static_cast<const Collider*>(o->getUserPointer()));
+        if (o->getUserIndex() != BodyTag) return false;
+        for (const Collider* c : static_cast<const RigidBody*>(o->getUserPointer())->SolidColliders())
+            if (Accepts(*c)) return true;
+        return false;
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = ColliderOf(r.m_collisionObject, child);
-        if (!c) return 1;
-        const int layer = c->GetEntity().Layer();
-        if (layer == ignoreLayer || !((mask >> layer) & 1u)) return 1;
-        if (c->IsTrigger() && !hitTriggers) return 1;
+        if (!c || !Accepts(*c)) return 1;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RaycastHit hit;
