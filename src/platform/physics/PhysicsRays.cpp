@@ -10,7 +10,7 @@ namespace sb {
 namespace {
 
 // Bullet calls this while it walks the ray; it only records hits and never reaches game code.
-struct RayCollector final : btCollisionWorld::RayResultCallback {
+struct RayCollector : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit>* hits = nullptr;
     btVector3 from, to;
     float length = 0;
@@ -25,19 +25,8 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         return hitTriggers || !c.IsTrigger();
     }
 
-    // Before Bullet walks the object's shape: parked objects (of inactive colliders and bodies)
-    // have no filter group, and an object none of whose colliders a hit could count for is
-    // skipped. The colliders are those ColliderOf can name for a hit, read as they are now, so a
-    // layer changed since the object joined counts as it does for its hits.
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_collisionFilterGroup == 0) return false;
-        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == StandaloneTag) return Accepts(*static_cast<const Collider*>(o->getUserPointer()));
-        if (o->getUserIndex() != BodyTag) return false;
-        for (const Collider* c : static_cast<const RigidBody*>(o->getUserPointer())->SolidColliders())
-            if (Accepts(*c)) return true;
-        return false;
-    }
+    // Parked objects (of inactive colliders and bodies) have no filter group: rays pass them.
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup != 0; }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -56,6 +45,44 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         return 1; // keep the whole ray: every hit counts
     }
 };
+
+// For a query that turns away more than "IgnoreRays": an object none of whose colliders a hit
+// could count for is passed before Bullet walks its shape, which costs far more than asking. The
+// colliders asked are all those ColliderOf can name for a hit, as they are now, so a layer or a
+// trigger flag changed since the object joined, or a collider gone from a compound, counts as it
+// does for the hits themselves.
+struct SiftingRayCollector final : RayCollector {
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_collisionFilterGroup == 0) return false;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == StandaloneTag) return Accepts(*static_cast<const Collider*>(o->getUserPointer()));
+        if (o->getUserIndex() != BodyTag) return false; // names no collider, so no hit
+        for (const Collider* c : static_cast<const RigidBody*>(o->getUserPointer())->SolidColliders())
+            if (Accepts(*c)) return true;
+        return false;
+    }
+};
+
+struct RayQuery {
+    btVector3 from, to;
+    float length;
+    uint32_t mask;
+    int ignoreLayer;
+    bool hitTriggers;
+};
+
+template <class Collector>
+void Walk(const btCollisionWorld& world, const RayQuery& q, std::vector<RaycastHit>& hits) {
+    Collector r;
+    r.hits = &hits;
+    r.from = q.from;
+    r.to = q.to;
+    r.length = q.length;
+    r.mask = q.mask;
+    r.ignoreLayer = q.ignoreLayer;
+    r.hitTriggers = q.hitTriggers;
+    world.rayTest(q.from, q.to, r);
+}
 
 constexpr size_t HitsReserved = 64;
 
@@ -95,16 +122,12 @@ RaycastHits PhysicsRays::Cast(Vec3 origin, Vec3 direction, float distance, uint3
     RaycastHits result(buffers_, hits);
     const Vec3 dir = math::NormalizedOrZero(direction);
     if (distance <= 0 || math::SqrMagnitude(dir) == 0) return result;
-    RayCollector r;
-    r.hits = &hits;
-    r.from = ToBt(origin);
-    r.to = ToBt(origin + dir * distance);
-    r.length = distance;
-    r.mask = layerMask;
-    r.ignoreLayer = core_.project.IgnoreRaysLayer();
-    r.hitTriggers = triggers == TriggerInteraction::UseGlobal ? core_.project.raysHitTriggers
-                                                             : triggers == TriggerInteraction::Collide;
-    core_.world->rayTest(r.from, r.to, r);
+    const bool hitTriggers = triggers == TriggerInteraction::UseGlobal ? core_.project.raysHitTriggers
+                                                                      : triggers == TriggerInteraction::Collide;
+    const RayQuery q{ToBt(origin), ToBt(origin + dir * distance), distance, layerMask, core_.project.IgnoreRaysLayer(),
+                     hitTriggers};
+    if (layerMask != ~0u || !hitTriggers) Walk<SiftingRayCollector>(*core_.world, q, hits);
+    else Walk<RayCollector>(*core_.world, q, hits);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return result;
 }
