@@ -9,14 +9,12 @@ namespace sb {
 
 namespace {
 
-// Bullet calls this while it walks the ray; it only records hits and never reaches game code.
-struct RayCollector : btCollisionWorld::RayResultCallback {
-    std::vector<RaycastHit>* hits = nullptr;
+struct RayQuery {
     btVector3 from, to;
-    float length = 0;
-    uint32_t mask = ~0u;
-    int ignoreLayer = -1;
-    bool hitTriggers = true;
+    float length;
+    uint32_t mask;
+    int ignoreLayer;
+    bool hitTriggers;
 
     // Whether a hit on this collider counts.
     bool Accepts(const Collider& c) const {
@@ -24,6 +22,13 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         if (layer == ignoreLayer || !((mask >> layer) & 1u)) return false;
         return hitTriggers || !c.IsTrigger();
     }
+};
+
+// Bullet calls this while it walks the ray; it only records hits and never reaches game code.
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    RayCollector(const RayQuery& query, std::vector<RaycastHit>& out) : q(query), hits(out) {}
+    const RayQuery& q;
+    std::vector<RaycastHit>& hits;
 
     // Parked objects (of inactive colliders and bodies) have no filter group: rays pass them.
     bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup != 0; }
@@ -31,56 +36,43 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = ColliderOf(r.m_collisionObject, child);
-        if (!c || !Accepts(*c)) return 1;
+        if (!c || !q.Accepts(*c)) return 1;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         RaycastHit hit;
-        hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+        hit.point = FromBt(q.from.lerp(q.to, r.m_hitFraction));
         hit.normal = FromBt(n.normalized());
-        hit.distance = r.m_hitFraction * length;
+        hit.distance = r.m_hitFraction * q.length;
         hit.collider = c;
         hit.body = c->AttachedBody();
         hit.entity = &c->GetEntity();
-        hits->push_back(hit);
+        hits.push_back(hit);
         return 1; // keep the whole ray: every hit counts
     }
 };
 
-// For a query that turns away more than "IgnoreRays": an object none of whose colliders a hit
-// could count for is passed before Bullet walks its shape, which costs far more than asking. The
-// colliders asked are all those ColliderOf can name for a hit, as they are now, so a layer or a
-// trigger flag changed since the object joined, or a collider gone from a compound, counts as it
-// does for the hits themselves.
+// For a query that leaves out layers or triggers: an object none of whose colliders a hit could
+// count for is passed before Bullet walks its shape, which costs far more than asking. Since every
+// hit keeps the whole ray, passing one object changes nothing of the others' hits. The colliders
+// asked are all those ColliderOf can name for a hit, as they are now, so a layer or a trigger flag
+// changed since the object joined, or a collider gone from a compound, counts as it does for the
+// hits themselves.
 struct SiftingRayCollector final : RayCollector {
+    using RayCollector::RayCollector;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (proxy->m_collisionFilterGroup == 0) return false;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == StandaloneTag) return Accepts(*static_cast<const Collider*>(o->getUserPointer()));
+        if (o->getUserIndex() == StandaloneTag) return q.Accepts(*static_cast<const Collider*>(o->getUserPointer()));
         if (o->getUserIndex() != BodyTag) return false; // names no collider, so no hit
         for (const Collider* c : static_cast<const RigidBody*>(o->getUserPointer())->SolidColliders())
-            if (Accepts(*c)) return true;
+            if (q.Accepts(*c)) return true;
         return false;
     }
 };
 
-struct RayQuery {
-    btVector3 from, to;
-    float length;
-    uint32_t mask;
-    int ignoreLayer;
-    bool hitTriggers;
-};
-
 template <class Collector>
 void Walk(const btCollisionWorld& world, const RayQuery& q, std::vector<RaycastHit>& hits) {
-    Collector r;
-    r.hits = &hits;
-    r.from = q.from;
-    r.to = q.to;
-    r.length = q.length;
-    r.mask = q.mask;
-    r.ignoreLayer = q.ignoreLayer;
-    r.hitTriggers = q.hitTriggers;
+    Collector r(q, hits);
     world.rayTest(q.from, q.to, r);
 }
 
