@@ -26,6 +26,9 @@ Engine::Engine(Options options) : options_(std::move(options)), project_(LoadPro
     if (gCurrent) throw std::logic_error("only one engine may run at a time");
     gCurrent = this;
     ++gRunId;
+    // A run's objects get the slots a fresh program would give them, so a second engine in the
+    // same process (tests, fuzzing) delivers its contacts in the same order as the first.
+    ObjectSlots::RestartHandOutOrder();
     if (options_.clock) {
         clock_ = options_.clock;
     } else {

@@ -18,6 +18,14 @@ std::size_t& ObjectSlots::liveCount() {
     return count;
 }
 
+void ObjectSlots::RestartHandOutOrder() {
+    if (liveCount() != 0) return;
+    auto& free = freeList();
+    free.clear();
+    // Popped from the back: the lowest slot first, then upwards, as a fresh table appends them.
+    for (uint32_t slot = static_cast<uint32_t>(entries().size()); slot-- > 1;) free.push_back(slot);
+}
+
 Object::Object() {
     auto& table = ObjectSlots::entries();
     auto& free = ObjectSlots::freeList();

@@ -33,6 +33,10 @@ public:
         return Alive(slot, generation) ? entries()[slot].object : nullptr;
     }
     static std::size_t LiveCount() { return liveCount(); }
+    // When no object lives, slots are handed out again from the lowest, as in a fresh program.
+    // Whatever is ordered by slot (the contacts of a physics step) then comes out the same in
+    // every engine a process runs, not only in its first. Nothing happens while objects live.
+    static void RestartHandOutOrder();
 
 private:
     friend class Object;
