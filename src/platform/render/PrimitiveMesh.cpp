@@ -1,5 +1,7 @@
 #include "platform/render/PrimitiveMesh.h"
 
+#include "platform/render/FigureMeshes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,6 +147,8 @@ MeshData BuildPrimitive(PrimitiveType type) {
         Disc(m, 0.5f, -0.5f, -1);
         break;
     }
+    case PrimitiveType::TaperedBox: BuildTaperedBox(m); break;
+    case PrimitiveType::Blade: BuildBlade(m); break;
     }
     for (const MeshVertex& v : m.vertices) m.boundingRadius = std::max(m.boundingRadius, glm::length(v.position));
     return m;

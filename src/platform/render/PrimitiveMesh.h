@@ -10,8 +10,10 @@ namespace sb {
 // The shapes a MeshRenderer can draw. Sizes follow the usual editor primitives so content reads
 // the same: Box 1×1×1, Sphere of diameter 1, Capsule and Cylinder 2 tall and 1 wide along y,
 // Plane 10×10 in xz facing +y, Cone 1 tall (base at y = -0.5, tip at +0.5) with a base 1 wide.
-enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Cone };
-inline constexpr int kPrimitiveTypeCount = 6;
+// TaperedBox and Blade are the faceted pieces of the characters (FigureMeshes.h), each within the
+// unit box.
+enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Cone, TaperedBox, Blade };
+inline constexpr int kPrimitiveTypeCount = 8;
 
 struct MeshVertex {
     Vec3 position{0};
@@ -33,4 +35,5 @@ MeshData BuildPrimitive(PrimitiveType type);
 
 SB_ENUM_NAMES(sb::PrimitiveType, {"Box", sb::PrimitiveType::Box}, {"Sphere", sb::PrimitiveType::Sphere},
               {"Capsule", sb::PrimitiveType::Capsule}, {"Cylinder", sb::PrimitiveType::Cylinder},
-              {"Plane", sb::PrimitiveType::Plane}, {"Cone", sb::PrimitiveType::Cone});
+              {"Plane", sb::PrimitiveType::Plane}, {"Cone", sb::PrimitiveType::Cone},
+              {"TaperedBox", sb::PrimitiveType::TaperedBox}, {"Blade", sb::PrimitiveType::Blade});

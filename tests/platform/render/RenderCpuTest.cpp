@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace sb {
 namespace {
@@ -25,7 +26,9 @@ TEST(RenderMesh, EveryPrimitiveIsClosedOutwardWoundAndWithinItsBounds) {
     };
     const Case cases[] = {{PrimitiveType::Box, {0.5f, 0.5f, 0.5f}},      {PrimitiveType::Sphere, {0.5f, 0.5f, 0.5f}},
                           {PrimitiveType::Capsule, {0.5f, 1, 0.5f}},     {PrimitiveType::Cylinder, {0.5f, 1, 0.5f}},
-                          {PrimitiveType::Plane, {5, 0, 5}},             {PrimitiveType::Cone, {0.5f, 0.5f, 0.5f}}};
+                          {PrimitiveType::Plane, {5, 0, 5}},             {PrimitiveType::Cone, {0.5f, 0.5f, 0.5f}},
+                          {PrimitiveType::TaperedBox, {0.5f, 0.5f, 0.5f}}, {PrimitiveType::Blade, {0.5f, 0.5f, 0.5f}}};
+    static_assert(std::size(cases) == kPrimitiveTypeCount, "every primitive is checked");
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         const MeshData m = BuildPrimitive(c.type);
