@@ -16,8 +16,11 @@ void GunTelegraph::Reflect(Fields& f) {
     f("warningTime", warningTime);
     f("warning", warning);
     f("muzzleFlash", muzzleFlash);
-    f.RequireRef("gun", gun, "is required: the gun whose pause the warning reads");
     f.Require(warningTime >= 0 && warningTime <= 5, "warningTime", "must be from 0 to 5 seconds");
+}
+
+void GunTelegraph::OnCreate() {
+    if (!gun) gun = Ref<GunBase>(GetComponent<GunBase>());
 }
 
 void GunTelegraph::OnActivate() {

@@ -21,7 +21,7 @@ public:
     std::string_view TypeName() const override { return "GunTelegraph"; }
     void Reflect(Fields& f) override;
 
-    Ref<GunBase> gun;
+    Ref<GunBase> gun; // none: the gun on this entity
     float warningTime = 0.45f; // game seconds before the volley
     EffectSpawnInfo warning;     // a looping system, switched off when the warning ends
     EffectSpawnInfo muzzleFlash; // played at each volley
@@ -31,6 +31,7 @@ public:
     bool WarningDue() const;
 
 protected:
+    void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;
     void OnLateUpdate() override;
