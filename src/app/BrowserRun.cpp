@@ -74,6 +74,8 @@ public:
         audio_.emplace(options_, engine_, !options_.headless);
         LoadStartScenes(engine_, options_);
         if (options_.autoplay) bot_ = std::make_unique<AutoPlayer>(engine_);
+        // As in the window: a kill's hit-stop for a person playing, never headless or for the bot.
+        engine_.SetHoldsAllowed(!options_.headless && !options_.autoplay);
     }
 
     // One browser frame. False once the run is over (frames used up, the replay ended, broken data).
@@ -87,6 +89,7 @@ public:
         }
         report_.Step();
         if (bot_) bot_->Step();
+        const bool held = engine_.HeldFramesLeft() > 0; // a held frame only draws: nothing to trace
         if (options_.headless) {
             engine_.Step(HeadlessFrame); // a replay's clock ignores the step and reads the recorded time
         } else {
@@ -95,7 +98,7 @@ public:
             clock_.Tick(engine_.GetProject().maxFrameTime);
             engine_.Frame();
         }
-        tools_.AfterFrame();
+        if (!held) tools_.AfterFrame();
         ++frames_;
         if (!engine_.LoadErrors().empty()) {
             Fail("error", engine_.LoadErrors().front());

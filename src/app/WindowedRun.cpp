@@ -112,6 +112,9 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     bool shot = false;
     std::vector<unsigned char> pixels;
     FramePacer pacer;
+    // A kill's hit-stop holds the picture for a person watching; the bot's runs keep the
+    // headless run's frames, so its pictures and numbers match that run's.
+    engine.SetHoldsAllowed(!options.autoplay);
     for (long long f = 0; frames < 0 || f < frames; ++f) {
         // Minimised: no frames at all (a phone in the background must not draw), just events.
         while (input.Hidden() && !input.QuitRequested()) input.WaitForEvents(100);
@@ -119,8 +122,9 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
 
         TickFrameClock(clock, engine);
         if (bot) bot->Step();
+        const bool held = engine.HeldFramesLeft() > 0; // a held frame only draws: nothing to trace
         engine.Frame(); // polls the window at step 2, draws at step 10
-        if (tools) tools->AfterFrame();
+        if (tools && !held) tools->AfterFrame();
         if (!engine.LoadErrors().empty()) {
             std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
             return 1;

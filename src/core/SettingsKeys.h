@@ -10,6 +10,8 @@ struct SettingsKeys {
     static constexpr const char* MusicVolume = "settings-volume-music";
     static constexpr const char* UiVolume = "settings-volume-ui";
     static constexpr const char* Muted = "settings-muted";
+    // 0 or 1; on, the camera never shakes and kills never hold the picture (hit-stop). Missing: off.
+    static constexpr const char* ReduceMotion = "settings-reduce-motion";
 };
 
 } // namespace sb::Tags

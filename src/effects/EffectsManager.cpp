@@ -125,6 +125,7 @@ SpawnedEffectHandle EffectsManager::PlayEffect(const EffectSpawnInfo& info) {
         return h->despawned || !h->Effect || h->Effect.Get() == source;
     });
     playingEffects.push_back(result);
+    OnEffectPlayed.Raise(*played);
     return result;
 }
 

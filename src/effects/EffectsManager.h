@@ -3,6 +3,7 @@
 #include "effects/EffectInfo.h"
 #include "effects/EffectSpawnInfo.h"
 #include "effects/SpawnedEffect.h"
+#include "platform/Event.h"
 
 #include <functional>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     const EffectInfo* GetEffectByType(std::string_view effectName) const;
 
     size_t PlayingCount() const { return playingEffects.size(); }
+    // Raised after every successful play, with the system played (the copy when copied): for
+    // whatever wants to see the juice go off (tests, a recorder) without touching the carriers.
+    Event<ParticleSystem&> OnEffectPlayed;
 
     // Where copies go: the current level's effects container. The level flow installs the lookup;
     // without one (or without a level) copies stay at the top of the active scene.

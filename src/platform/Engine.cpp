@@ -105,7 +105,23 @@ void Engine::Step(double dt) {
     Frame();
 }
 
+void Engine::Hold(int frames) {
+    if (holdsAllowed_ && frames > heldFramesLeft_) heldFramesLeft_ = frames;
+}
+
 void Engine::Frame() {
+    if (heldFramesLeft_ > 0) {
+        // A held frame: the clock's time since the last frame is taken out of the world's real
+        // time, so the next frame sees one frame's worth, and only the picture is drawn again.
+        --heldFramesLeft_;
+        const double heldNow = clock_->Now();
+        startClock_ += std::max(0.0, heldNow - lastClock_);
+        lastClock_ = heldNow;
+        pastRender_ = false;
+        RunSystems(FrameStep::Render, [](EngineSystem& s) { s.Render(); });
+        pastRender_ = true;
+        return;
+    }
     // 1. Time.
     const double now = clock_->Now();
     const float real = static_cast<float>(std::max(0.0, now - lastClock_));

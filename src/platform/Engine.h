@@ -46,6 +46,19 @@ public:
     // Test helper: advance the internal test clock by dt, then run a frame.
     void Step(double dt = 1.0 / 60.0);
 
+    // Holds the world still for the next `frames` frames (a hit-stop). A held frame reads the
+    // clock and draws, and nothing else: no input step, hooks, physics, routines, systems, loads
+    // or destruction, and its real time is not the world's (real and game time, the frame count
+    // and every timer stand still). The run after a hold is therefore the run without it, shifted
+    // by the held frames. A hold asked for during one lasts as long as the longer of the two.
+    // Only where the run allows holds: a run a person watches, never one that replays a
+    // recording or must keep its frame numbers (headless runs, tests that do not ask for them).
+    void Hold(int frames);
+    void SetHoldsAllowed(bool allowed) { holdsAllowed_ = allowed; }
+    bool HoldsAllowed() const { return holdsAllowed_; }
+    // Frames still to be held; the next Frame() is a held one while this is above zero.
+    int HeldFramesLeft() const { return heldFramesLeft_; }
+
     TimeState& TimeData() { return time_; }
     const Project& GetProject() const { return project_; }
     Project& GetProject() { return project_; }
@@ -178,6 +191,8 @@ private:
     uint32_t systemsAdded_ = 0;
     bool shuttingDown_ = false;
     bool pastRender_ = false;
+    bool holdsAllowed_ = false;
+    int heldFramesLeft_ = 0;
 };
 
 // Free helpers in the engine's terms, for game code.

@@ -9,6 +9,7 @@
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
+#include "presentation/CameraShake.h"
 
 #include <cmath>
 #include <cstdint>
@@ -120,6 +121,11 @@ void NewCameraController::OnLateUpdate() {
     const Transform* target = Target.Get();
     if (!target) return;
     const float dt = Time::RealFrameTime();
+    Transform& rig = GetTransform();
+    // Last frame's shake comes off first, exactly, so the rules below follow from where they put
+    // the rig; a rig moved since (a reload) is taken where it now is.
+    if (shaken_ && rig.Position() == shakenAt_) rig.SetPosition(unshaken_);
+    shaken_ = false;
     if (useSmartCamera && startSmart) {
         const float d = GetMaxDistanceToEnemy();
         Distance = (maxDistance * d / kofVertical + maxDistance * d / kofHorizontal) * 0.5f;
@@ -129,9 +135,17 @@ void NewCameraController::OnLateUpdate() {
     t = std::fmin(t + kDistanceApproachRate * dt, 1.0f);
     ComputeOffsets();
 
-    Transform& rig = GetTransform();
     rig.SetPosition(math::Lerp(rig.Position(), GoalPosition(*target), dt * FollowSpeed));
     rig.SetRotation(math::Nlerp(rig.Rotation(), LevelRotation(), dt * LookSpeed));
+
+    // The shake goes on top, across the view, after the rules and in real time.
+    const Vec2 kick = CameraShake::Advance(dt);
+    if (kick.x != 0 || kick.y != 0) {
+        unshaken_ = rig.Position();
+        shakenAt_ = unshaken_ + rig.Right() * kick.x + rig.Up() * kick.y;
+        rig.SetPosition(shakenAt_);
+        shaken_ = true;
+    }
 }
 
 void NewCameraController::SetOrthoSize(float magnitude) {

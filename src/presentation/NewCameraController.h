@@ -15,7 +15,8 @@ class Transform;
 // slow motion. Its camera widens with the strength of the aim and eases back when the aim ends.
 //
 // A new rig starts twice as far away as `Distance` and drifts in over a couple of minutes; the
-// distance only matters for clipping, the framing comes from the orthographic size.
+// distance only matters for clipping, the framing comes from the orthographic size. The camera
+// shake (CameraShake) is laid on top of the placement after these rules and taken off before.
 class NewCameraController final : public Component {
 public:
     Ref<Transform> Target;
@@ -71,6 +72,11 @@ private:
     float defaultOrthoSize = 0;
     bool defaultCaptured_ = false;
     float t = 0;
+    // The camera shake's offset of the last frame: where the rules put the rig, and where the
+    // shake moved it.
+    bool shaken_ = false;
+    Vec3 unshaken_{0};
+    Vec3 shakenAt_{0};
 };
 
 } // namespace sb
