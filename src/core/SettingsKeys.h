@@ -10,6 +10,8 @@ struct SettingsKeys {
     static constexpr const char* MusicVolume = "settings-volume-music";
     static constexpr const char* UiVolume = "settings-volume-ui";
     static constexpr const char* Muted = "settings-muted";
+    // 1 once the hint that bombs go off from shots and walls has been shown (it shows once ever).
+    static constexpr const char* BombHintShown = "settings-hint-bombs-shown";
 };
 
 } // namespace sb::Tags
