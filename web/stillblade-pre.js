@@ -13,6 +13,9 @@
 
 var SAVE_DIR = '/save';
 var REPLAY_FILE = '/replay/input.txt';
+// A replay plays from a fresh save kept in memory: a link must never change a player's progress,
+// and a recording only repeats its run from the save it was made on, a fresh one.
+var REPLAY_SAVE_DIR = '/replay/save';
 
 Module['arguments'] = (function () {
   var params = new URLSearchParams(window.location.search);
@@ -22,12 +25,13 @@ Module['arguments'] = (function () {
   if (params.has('frames')) args.push('--frames', params.get('frames'));
   if (params.has('scene')) args.push('--scene', params.get('scene'));
   var headless = params.has('headless');
-  if (params.get('replay')) {
+  var replay = !!params.get('replay');
+  if (replay) {
     args.push('--replay', REPLAY_FILE);
     headless = true;
   }
   if (headless) args.push('--headless');
-  args.push('--save-dir', SAVE_DIR);
+  args.push('--save-dir', replay ? REPLAY_SAVE_DIR : SAVE_DIR);
   return args;
 })();
 
@@ -86,6 +90,7 @@ Module['preRun'].push(function () {
       return response.arrayBuffer();
     }).then(function (bytes) {
       FS.mkdirTree(REPLAY_FILE.substring(0, REPLAY_FILE.lastIndexOf('/')));
+      FS.mkdirTree(REPLAY_SAVE_DIR);
       FS.writeFile(REPLAY_FILE, new Uint8Array(bytes));
       removeRunDependency('stillblade-replay');
     }).catch(function (e) {

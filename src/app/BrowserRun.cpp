@@ -3,6 +3,7 @@
 #include "app/FrameClock.h"
 #include "app/GameApp.h"
 #include "app/GameFrameRenderer.h"
+#include "app/RunAudio.h"
 #include "app/RunTools.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/LevelReport.h"
@@ -69,6 +70,8 @@ public:
         saves_.emplace(options_.saveDir.empty() ? SaveStore::DefaultDir() : options_.saveDir);
         Services::SetSaveStore(&*saves_);
         WebSaveSync::Attach(*saves_);
+        // Through Emscripten's OpenAL; a page without Web Audio plays on silent, as the window does.
+        audio_.emplace(options_, engine_, !options_.headless);
         LoadStartScenes(engine_, options_);
         if (options_.autoplay) bot_ = std::make_unique<AutoPlayer>(engine_);
     }
@@ -121,6 +124,7 @@ private:
     Engine engine_;
     std::optional<WebInput> input_;
     std::optional<SaveStore> saves_;
+    std::optional<RunAudio> audio_;
     LevelReport report_;
     std::unique_ptr<AutoPlayer> bot_;
     long long frames_ = 0;

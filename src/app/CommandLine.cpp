@@ -23,7 +23,7 @@ std::string CommandLine::Usage() {
            "  --trace FILE         write one JSON line per frame with the game's observable state to FILE\n"
            "                       (-: to standard output, each line led by \"trace: \")\n"
            "  --audio-file FILE    write the run's mixed sound to FILE as WAV (48 kHz stereo, 16-bit)\n"
-           "  --validate DIR       load every asset under the assets folder DIR, list each problem and exit\n"
+           "  --validate DIR       check the assets or level pack folder DIR, list each problem and exit\n"
            "  --help               show this list\n";
 }
 

@@ -5,7 +5,12 @@
 
 namespace sb {
 
+class Assets;
 class Engine;
+class Entity;
+
+// The asset prefix a level pack's folder is mounted under.
+inline constexpr const char* LevelPackPrefix = "pack";
 
 // A level pack: a folder of level template files (*.json, each one level entity like
 // templates/levels/Level01) that replaces the built-in level list for one run.
@@ -20,5 +25,13 @@ class Engine;
 // a broken file, a level without a Level component); the game is then left untouched.
 // Returns the pack's asset paths in play order.
 std::vector<std::string> LoadLevelPack(Engine& engine, const std::filesystem::path& folder);
+
+// The pack's level files (names without .json), in play order. Throws LoadError for a missing,
+// unreadable or empty folder; `option` is the flag named in the message.
+std::vector<std::string> LevelPackFiles(const std::filesystem::path& folder, const char* option);
+
+// Loads the pack level `key` ("pack/<name>", the folder mounted) and returns it, or adds its
+// problems to `problems` (leading with the level file's own place) and returns null.
+Entity* LoadPackLevel(Assets& assets, const std::string& key, std::vector<std::string>& problems);
 
 } // namespace sb

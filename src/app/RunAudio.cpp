@@ -5,7 +5,9 @@
 #include "platform/audio/QuietStderr.h"
 #include "platform/audio/WavWriter.h"
 
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,17 @@
 namespace sb {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// The page has no SDL: a run that keeps a copy of its sound renders it without playing it.
+class SdlCopy final : public AudioTap {
+public:
+    bool Open(std::string& problem) {
+        problem = "sound: the browser build does not play a run it writes to --audio-file";
+        return false;
+    }
+    void OnSamples(std::span<const float>) override {}
+};
+#else
 // Hands the loopback's samples to the sound card. The frame clock and the card's clock drift
 // apart; a queue grown past a quarter of a second is dropped rather than heard ever later.
 class SdlCopy final : public AudioTap {
@@ -59,6 +72,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     std::vector<int16_t> pcm_;
 };
+#endif
 } // namespace
 
 struct RunAudio::Parts {

@@ -1,5 +1,9 @@
 #include "app/Validate.h"
 
+#include "app/LevelPack.h"
+#include "app/ValidateLevel.h"
+#include "flow/Level.h"
+
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/JsonFile.h"
@@ -50,6 +54,65 @@ Kind KindOf(const std::string& key, const std::filesystem::path& file) {
     return Kind::Template;
 }
 
+// Loads one file of an assets folder as what it is; a level template is checked for play too.
+void LoadOne(Engine& engine, const std::string& key, const std::filesystem::path& file, Problems& problems) {
+    Assets& assets = engine.GetAssets();
+    try {
+        switch (KindOf(key, file)) {
+        case Kind::Scene: {
+            // Built and dropped, never activated: nothing of it runs.
+            Scene scratch(std::filesystem::path(key).filename().string(), -1, false);
+            assets.BuildScene(key, scratch);
+            break;
+        }
+        case Kind::Data: assets.Data(key); break;
+        case Kind::Template: {
+            std::vector<std::string> lines;
+            if (assets.Template(key).GetComponent<Level>()) CheckLevelForPlay(engine, key, lines);
+            for (const std::string& l : lines) problems.Add(l);
+            break;
+        }
+        }
+    } catch (const LoadError& e) {
+        problems.Add(e);
+    }
+}
+
+// A folder of level files without a project.json: a level pack, as --levels mounts it over the
+// built-in assets.
+bool IsLevelPack(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(folder / "project.json", ec)) return false;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json" && entry.is_regular_file(ec)) return true;
+    return false;
+}
+
+int ValidateLevelPack(const std::filesystem::path& folder, const std::filesystem::path& assetsFolder, std::ostream& report) {
+    Problems problems;
+    size_t files = 0;
+    try {
+        const std::vector<std::string> names = LevelPackFiles(folder, "--validate");
+        Engine engine(Engine::Options{assetsFolder, nullptr});
+        Assets& assets = engine.GetAssets();
+        assets.Mount(LevelPackPrefix, folder);
+        for (const std::string& name : names) {
+            const std::string key = std::string(LevelPackPrefix) + "/" + name;
+            ++files;
+            std::vector<std::string> lines;
+            if (LoadPackLevel(assets, key, lines)) CheckLevelForPlay(engine, key, lines);
+            for (const std::string& l : lines) problems.Add(l);
+        }
+    } catch (const LoadError& e) {
+        problems.Add(e);
+    }
+    for (const std::string& line : problems.Lines()) report << line << '\n';
+    if (!problems.Lines().empty()) return 1;
+    report << "stillblade: " << files << " level files under " << DisplayPath(folder) << " load and can be played\n";
+    return 0;
+}
+
 } // namespace
 
 int ValidateAssets(const std::filesystem::path& folder, std::ostream& report) {
@@ -61,8 +124,10 @@ int ValidateAssets(const std::filesystem::path& folder, std::ostream& report) {
         report << DisplayPath(folder) << ": no such folder (--validate needs an assets folder with project.json)\n";
         return 1;
     }
+    if (IsLevelPack(folder)) return ValidateLevelPack(folder, STILLBLADE_ASSETS_DIR, report);
     if (!fs::is_regular_file(folder / "project.json", ec)) {
-        report << DisplayPath(folder / "project.json") << ": no such file (an assets folder starts with its project.json)\n";
+        report << DisplayPath(folder / "project.json")
+               << ": no such file (an assets folder starts with its project.json; a level pack folder holds *.json level files)\n";
         return 1;
     }
     try {
@@ -87,20 +152,7 @@ int ValidateAssets(const std::filesystem::path& folder, std::ostream& report) {
             std::string key = file.lexically_relative(folder).replace_extension("").generic_string();
             if (key == "project") continue;
             ++files;
-            try {
-                switch (KindOf(key, file)) {
-                case Kind::Scene: {
-                    // Built and dropped, never activated: nothing of it runs.
-                    Scene scratch(fs::path(key).filename().string(), -1, false);
-                    assets.BuildScene(key, scratch);
-                    break;
-                }
-                case Kind::Data: assets.Data(key); break;
-                case Kind::Template: assets.Template(key); break;
-                }
-            } catch (const LoadError& e) {
-                problems.Add(e);
-            }
+            LoadOne(engine, key, file, problems);
         }
     } catch (const LoadError& e) {
         problems.Add(e); // project.json itself

@@ -65,16 +65,26 @@ void Level::Initialize() {
     StartRoutine(WaitWhenPlayerIsStopped());
 }
 
-// Checks at once and then once per frame; a body that is already at rest starts the battle
-// inside Initialize. A body whose drop-in push has not been applied yet is not at rest: it is
-// about to fall, and starting now would hold it at the spawn height for the whole level.
+// Checks at once and then once per frame. At rest means the physics has stopped moving the
+// body: no speed, no push still to come (a body whose drop-in push has not been applied yet is
+// about to fall), and, for a body the physics moves, not moved by the last physics step. The
+// fast-motion clamp stops a dropping body a few centimetres above the floor with its fall taken
+// away: it has no speed for that instant, but the step moved it, and the next one drops it onto
+// the floor. Starting then would hold it in the air for the whole level.
+bool Level::PlayerAtRest() const {
+    const Player* p = player.Get();
+    const PlayerMovementController* m = p ? p->GetMovementController() : nullptr;
+    const RigidBody* body = m ? m->Body() : nullptr;
+    if (!body || !math::Approximately(body->Speed(), 0) || body->HasPendingForce()) return false;
+    return body->IsKinematic() || math::VecEquals(body->Position(), body->PreviousPosition());
+}
+
 Routine Level::WaitWhenPlayerIsStopped() {
     for (;;) {
         const Player* p = player.Get();
         const PlayerMovementController* m = p ? p->GetMovementController() : nullptr;
-        const RigidBody* body = m ? m->Body() : nullptr;
-        if (!body) co_return;
-        if (math::Approximately(body->Speed(), 0) && !body->HasPendingForce()) break;
+        if (!m || !m->Body()) co_return;
+        if (PlayerAtRest()) break;
         co_await NextFrame{};
     }
     Land();

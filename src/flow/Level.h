@@ -15,7 +15,7 @@ class NewCameraController;
 class TimeController;
 
 // The root of a level template: drops the player in at its spawn point, starts the battle when
-// the player has come to rest, counts the kills, opens the exit nearest the player after the last
+// the player has landed and come to rest, counts the kills, opens the exit nearest the player after the last
 // one and reports the win when the player walks into it.
 class Level final : public Component, public ILevel {
 public:
@@ -50,6 +50,7 @@ protected:
 
 private:
     Routine WaitWhenPlayerIsStopped();
+    bool PlayerAtRest() const;
     void Land();
     void OnEnemyDeath();
 

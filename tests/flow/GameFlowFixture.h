@@ -13,6 +13,7 @@
 #include "flow/LevelController.h"
 #include "flow/LevelDatas.h"
 #include "flow/LevelManager.h"
+#include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
 #include "platform/SaveStore.h"
@@ -143,6 +144,16 @@ protected:
     }
     Player& ThePlayer() const { return *Controller()->Player(); }
     bool PlayerMoving() const { return ThePlayer().GetMovementController()->IsMoving(); }
+
+    // Makes the level file `name` of the tests' pack folder `pack` (under levelpack/) the game's
+    // only level, as --levels would, and returns its template for the test to adjust.
+    Entity& OnlyLevel(const char* pack, const char* name) {
+        Assets& assets = engine.GetAssets();
+        assets.Mount("pack", std::filesystem::path(STILLBLADE_TEST_DATA) / "levelpack" / pack);
+        Entity& level = assets.Template(std::string("pack/") + name);
+        assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&level)};
+        return level;
+    }
 
     // From the menu to a level in battle.
     void StartFromMenu() {

@@ -1,0 +1,187 @@
+// A ray that asks for some layers only, or leaves triggers out, may pass a whole object before
+// Bullet walks its shape. What it returns must be exactly what a ray that takes everything returns,
+// with the layers and triggers it does not want taken out: the same colliders, distances and
+// normals, in the same order, however the object's colliders are spread over layers and however
+// their layers changed since they joined.
+#include "platform/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sb {
+namespace {
+
+class RayFilter : public ::testing::Test {
+protected:
+    int Layer(const char* name) const { return engine.GetProject().NameToLayer(name); }
+
+    // Entities are built inactive and woken once their settings are in place, as a loader does.
+    Entity& Make(const char* name, Vec3 pos, const char* layer, Entity* parent = nullptr) {
+        Entity& e = engine.CreateEntity(name);
+        e.SetActive(false);
+        if (parent) e.GetTransform().SetParent(&parent->GetTransform());
+        e.GetTransform().SetPosition(pos);
+        e.SetLayer(Layer(layer));
+        made_.push_back(&e);
+        return e;
+    }
+    static BoxCollider& Box(Entity& e, bool trigger = false) {
+        auto& b = e.AddComponent<BoxCollider>();
+        b.size = Vec3(0.5f);
+        b.SetTrigger(trigger);
+        return b;
+    }
+    static void Body(Entity& e) {
+        auto& rb = e.AddComponent<RigidBody>();
+        rb.SetMass(1);
+        rb.SetUseGravity(false);
+    }
+
+    // One row of objects along +x, two metres apart, so no two hits are at the same distance:
+    // single colliders of each kind, and bodies whose parts are spread over layers.
+    void BuildRow() {
+        Entity* made[] = {
+            &Make("Wall", {2, 0, 0}, "Obstacle"),
+            &Make("Floor", {4, 0, 0}, "Default"),
+            &Make("Sensor", {6, 0, 0}, "Default"),
+            &Make("Hidden", {8, 0, 0}, "IgnoreRays"),
+            &Make("Runner", {10, 0, 0}, "Character"),
+        };
+        Box(*made[0]);
+        Box(*made[1]);
+        Box(*made[2], true);
+        Box(*made[3]);
+        Body(*made[4]);
+        Box(*made[4]);
+        // A character's body with a bone on another layer and a shield on a third; the body's own
+        // entity on a layer none of its parts are on.
+        Entity& mixed = Make("Mixed", {14, 0, 0}, "Default");
+        Body(mixed);
+        Entity& bone = Make("Bone", {12, 0, 0}, "Ragdoll", &mixed);
+        Entity& shield = Make("Shield", {16, 0, 0}, "Obstacle", &mixed);
+        Box(bone);
+        Box(shield);
+        // A body whose only part on the ray is on an ignored layer, beside one on the obstacles.
+        Entity& guarded = Make("Guarded", {18, 0, 0}, "Character");
+        Body(guarded);
+        Box(guarded);
+        Entity& ghost = Make("Ghost", {20, 0, 0}, "IgnoreRays", &guarded);
+        Box(ghost);
+        for (Entity* e : {made[0], made[1], made[2], made[3], made[4], &mixed, &guarded}) e->SetActive(true);
+        for (Entity* e : {&bone, &shield, &ghost}) e->SetActive(true);
+    }
+
+    struct Seen {
+        const Collider* collider;
+        float distance;
+        Vec3 normal;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> Cast(uint32_t mask, TriggerInteraction triggers) {
+        std::vector<Seen> out;
+        for (const RaycastHit& h : PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 30, mask, triggers))
+            out.push_back({h.collider, h.distance, h.normal});
+        return out;
+    }
+    // What the ray should see: every hit of one that takes all layers and triggers, less those
+    // the query turns away, read as the colliders stand now.
+    static std::vector<Seen> Expected(uint32_t mask, bool triggers) {
+        std::vector<Seen> out;
+        for (const RaycastHit& h : PhysicsWorld::Get().RaycastAll({0, 0, 0}, {1, 0, 0}, 30, ~0u, TriggerInteraction::Collide))
+            if (((mask >> h.entity->Layer()) & 1u) && (triggers || !h.collider->IsTrigger()))
+                out.push_back({h.collider, h.distance, h.normal});
+        return out;
+    }
+    static std::vector<std::string> Names(const std::vector<Seen>& hits) {
+        std::vector<std::string> out;
+        for (const Seen& s : hits) out.push_back(s.collider->GetEntity().Name());
+        return out;
+    }
+
+    // Every query of the table against the row as it stands.
+    void ExpectEveryQueryAgrees(const char* stage) {
+        const Project& p = engine.GetProject();
+        const struct {
+            uint32_t mask;
+            TriggerInteraction triggers;
+        } queries[] = {
+            {~0u, TriggerInteraction::Collide},
+            {~0u, TriggerInteraction::Ignore},
+            {p.GetMask({"Obstacle"}), TriggerInteraction::Ignore},
+            {p.GetMask({"Obstacle"}), TriggerInteraction::Collide},
+            {p.GetMask({"Default"}), TriggerInteraction::Collide},
+            {p.GetMask({"Default"}), TriggerInteraction::Ignore},
+            {p.GetMask({"Character"}), TriggerInteraction::UseGlobal},
+            {p.GetMask({"Ragdoll"}), TriggerInteraction::UseGlobal},
+            {p.GetMask({"Ragdoll", "Obstacle"}), TriggerInteraction::Ignore},
+            {p.GetMask({"IgnoreRays"}), TriggerInteraction::Collide},
+            {p.GetMask({"Water"}), TriggerInteraction::Collide},
+            {0u, TriggerInteraction::Collide},
+        };
+        for (const auto& q : queries) {
+            const bool triggers = q.triggers == TriggerInteraction::UseGlobal ? p.raysHitTriggers
+                                                                             : q.triggers == TriggerInteraction::Collide;
+            const std::vector<Seen> expected = Expected(q.mask, triggers);
+            const std::vector<Seen> got = Cast(q.mask, q.triggers);
+            EXPECT_EQ(got, expected) << stage << ", mask " << std::hex << q.mask << std::dec << ", triggers "
+                                     << static_cast<int>(q.triggers) << "\n  got:      " << ::testing::PrintToString(Names(got))
+                                     << "\n  expected: " << ::testing::PrintToString(Names(expected));
+        }
+    }
+
+    // Inactive ones too, which the engine's look-up leaves out.
+    Entity& Find(const std::string& name) {
+        for (Entity* e : made_)
+            if (e->Name() == name) return *e;
+        throw std::runtime_error("no entity " + name);
+    }
+
+    Engine engine;
+    std::vector<Entity*> made_;
+};
+
+TEST_F(RayFilter, AMaskedRayHitsExactlyWhatAnUnmaskedOneHitsOnItsLayers) {
+    BuildRow();
+    const std::vector<std::string> all = Names(Expected(~0u, true));
+    ASSERT_EQ(all, (std::vector<std::string>{"Wall", "Floor", "Sensor", "Runner", "Bone", "Shield", "Guarded"}))
+        << "the row as built: the ignore-rays layer is never hit";
+    ExpectEveryQueryAgrees("as built");
+    EXPECT_EQ(Names(Cast(engine.GetProject().GetMask({"Obstacle"}), TriggerInteraction::Ignore)),
+              (std::vector<std::string>{"Wall", "Shield"}))
+        << "a body's part on the asked layer is hit though its body's entity and other parts are not on it";
+}
+
+TEST_F(RayFilter, LayersAndTriggersChangedInPlayCountAsTheyAreNow) {
+    BuildRow();
+    // Layers written after the colliders joined: nothing tells the physics, and the ray must still
+    // read them as they are. A part of a body moves onto and off the asked layers, a single
+    // collider and a body's own entity too, and the ignored part of a body comes into sight.
+    Find("Bone").SetLayer(Layer("Obstacle"));
+    Find("Shield").SetLayer(Layer("Water"));
+    Find("Floor").SetLayer(Layer("Character"));
+    Find("Runner").SetLayer(Layer("Ragdoll"));
+    Find("Ghost").SetLayer(Layer("Obstacle"));
+    ExpectEveryQueryAgrees("after the layers changed");
+    EXPECT_EQ(Names(Cast(engine.GetProject().GetMask({"Obstacle"}), TriggerInteraction::Ignore)),
+              (std::vector<std::string>{"Wall", "Bone", "Ghost"}));
+
+    // The sensor stops being a trigger and the wall becomes one.
+    Find("Sensor").GetComponent<BoxCollider>()->SetTrigger(false);
+    Find("Wall").GetComponent<BoxCollider>()->SetTrigger(true);
+    ExpectEveryQueryAgrees("after the trigger flags changed");
+
+    // A part leaves its body's compound, and comes back.
+    Find("Bone").SetActive(false);
+    ExpectEveryQueryAgrees("with a part gone");
+    Find("Bone").SetActive(true);
+    ExpectEveryQueryAgrees("with the part back");
+}
+
+} // namespace
+} // namespace sb
