@@ -12,6 +12,8 @@ struct SettingsKeys {
     static constexpr const char* Muted = "settings-muted";
     // 0 or 1; on, the camera never shakes and kills never hold the picture (hit-stop). Missing: off.
     static constexpr const char* ReduceMotion = "settings-reduce-motion";
+    // 1 once the hint that bombs go off from shots and walls has been shown (it shows once ever).
+    static constexpr const char* BombHintShown = "settings-hint-bombs-shown";
 };
 
 } // namespace sb::Tags

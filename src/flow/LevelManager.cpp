@@ -14,6 +14,7 @@
 #include "platform/Reflect.h"
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
+#include "platform/Time.h"
 #include "platform/TypeRegistry.h"
 #include "player/Player.h"
 #include "ui/GameScreen.h"
@@ -156,6 +157,8 @@ void LevelManager::OnLevelLoaded(int levelIndex) {
         return;
     }
     if (!controller->CreateLevel(levelIndex)) return;
+    levelNumber_ = RaisedCount(levelIndex);
+    levelStartRealTime_ = Time::RealTimeSinceStartup();
     Subscribe();
     if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<GameScreen>();
     if (LoadingController* loading = LoadingController::Instance()) loading->UnloadScene(SceneTypes::LoadingLevel);
@@ -185,16 +188,25 @@ void LevelManager::OnWin() {
 void LevelManager::OnPlayerDie() { EndBattle(false); }
 
 void LevelManager::EndBattle(bool isWin) {
+    // Summed up now, at the battle's end: the delay below only lets the end play out.
+    ResultScreenData result{isWin};
+    result.LevelNumber = levelNumber_;
+    result.Seconds = static_cast<float>(Time::RealTimeSinceStartup() - levelStartRealTime_);
+    if (LevelController* controller = currentLevelController.Get())
+        if (const ILevel* level = controller->CurrentLevel()) {
+            result.EnemiesTotal = static_cast<int>(level->Enemies().size());
+            result.EnemiesCut = result.EnemiesTotal - controller->AliveEnemiesCount();
+        }
     OnLevelEnd.Raise(isWin);
     CleanLevel();
     DelayManager* delays = DelayManager::Instance();
     if (!delays) {
         Log::Error("LevelManager: no DelayManager in the persistent scene; the result screen is shown at once");
-        if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<ResultScreen>(ResultScreenData{isWin});
+        if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<ResultScreen>(result);
         return;
     }
-    delays->ExecuteInTime(isWin ? showWinScreenDelay : showLoseScreenDelay, [isWin] {
-        if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<ResultScreen>(ResultScreenData{isWin});
+    delays->ExecuteInTime(isWin ? showWinScreenDelay : showLoseScreenDelay, [result] {
+        if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<ResultScreen>(result);
     });
 }
 

@@ -60,6 +60,10 @@ private:
     // What Subscribe() attached, so UnSubscribe() detaches exactly that even after the current
     // controller has been replaced by a newer level scene's.
     Subscriptions levelSubscriptions_;
+    // What the result screen sums up: the level in play (counted from 1) and when it was created,
+    // in real time.
+    int levelNumber_ = 0;
+    double levelStartRealTime_ = 0;
 };
 
 } // namespace sb

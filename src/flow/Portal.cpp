@@ -22,9 +22,25 @@ void Portal::OnCreate() {
     t.SetLocalScale(Vec3(0));
     EffectsUtills::TryDisable(collideEffect.Effect.Get());
     Ref<Transform> self(t);
+    Ref<Portal> portal(*this);
     scaleIn_ = Tween::Vector(Vec3(0), targetScale_, showPortalDuration, [self](Vec3 s) {
-        if (Transform* tr = self.Get()) tr->SetLocalScale(s);
+                   if (Transform* tr = self.Get()) tr->SetLocalScale(s);
+               }).OnComplete([portal] {
+        if (Portal* p = portal.Get()) p->ReseatTriggers();
     });
+}
+
+// The physics builds a trigger's shape when the collider joins the world, at the portal's scale
+// then (zero: it has only begun to grow) and keeps it. Once grown, the triggers join afresh at
+// the full scale, so what enters the drawn disc enters the exit; a player already standing in it
+// is then a fresh entry.
+void Portal::ReseatTriggers() {
+    Entity& e = GetEntity();
+    for (size_t i = 0; i < e.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider*>(&e.ComponentAt(i)); c && c->Enabled()) {
+            c->SetEnabled(false);
+            c->SetEnabled(true);
+        }
 }
 
 void Portal::OnDestroy() { Tween::Kill(scaleIn_); }

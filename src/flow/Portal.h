@@ -16,6 +16,8 @@ public:
 
     void Reflect(Fields& f) override;
     void OnTrigger(Collider& other) override;
+    // Rejoins the portal's colliders to the physics at its present scale (done once grown in).
+    void ReseatTriggers();
 
 protected:
     void OnCreate() override;

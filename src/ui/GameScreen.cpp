@@ -5,11 +5,15 @@
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/NeededRef.h"
+#include "core/SaveKeys.h"
+#include "platform/SaveStore.h"
+#include "platform/Services.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 
 #include <charconv>
+#include <climits>
 #include <string>
 
 namespace sb {
@@ -27,6 +31,7 @@ void GameScreen::Reflect(Fields& f) {
     f("killedEnemiesHelperRoot", killedEnemiesHelperRoot);
     f("killedEnemiesAnimationDuration", killedEnemiesAnimationDuration);
     f("killedEnemiesText", killedEnemiesText);
+    f("levelText", levelText);
     f.RequireRef("enemiesCounter", enemiesCounter, "is required: the living-enemies counter");
     f.Require(killedEnemiesAnimationDuration >= 0, "killedEnemiesAnimationDuration", "must not be negative");
 }
@@ -43,6 +48,7 @@ void GameScreen::OnEvent(std::string_view eventKey, std::span<const std::any>) {
         // The message belongs to the previous level: hide it and drop its pending hide too.
         CancelHelperHide();
         if (Entity* root = killedEnemiesHelperRoot.Get()) root->SetActive(false);
+        ApplyLevelNumber();
         SetEnemiesCount();
     } else if (eventKey == EventKeys::GameEnemyDown) {
         SetEnemiesCount();
@@ -54,20 +60,32 @@ void GameScreen::SetEnemiesCount() {
     const IngameHelperTexts* texts = helperTexts.Get();
     const std::string& text = texts ? texts->GetKilledEnemiesText(killed) : std::string();
     // A count without a row leaves a message that is already up on its own timer.
-    if (!text.empty()) {
-        CancelHelperHide();
-        if (Entity* root = killedEnemiesHelperRoot.Get()) root->SetActive(true);
-        if (Text* label = killedEnemiesText.Get()) label->text = text;
-        if (DelayManager* delays = DelayManager::Instance()) {
-            // The hide runs on the delay manager, so it still fires while the HUD is hidden; it
-            // holds the container by handle, never the screen by pointer.
-            killEnemiesRoutine = delays->ExecuteInTime(killedEnemiesAnimationDuration,
-                                                       [root = killedEnemiesHelperRoot] {
-                                                           if (Entity* e = root.Get()) e->SetActive(false);
-                                                       });
-        }
-    }
+    if (!text.empty()) ShowHelper(text, killedEnemiesAnimationDuration);
     ApplySetEnemiesCount(AliveEnemies());
+}
+
+void GameScreen::ShowHelper(const std::string& text, float seconds) {
+    CancelHelperHide();
+    if (Entity* root = killedEnemiesHelperRoot.Get()) root->SetActive(true);
+    if (Text* label = killedEnemiesText.Get()) label->text = text;
+    if (DelayManager* delays = DelayManager::Instance()) {
+        // The hide runs on the delay manager, so it still fires while the HUD is hidden; it
+        // holds the container by handle, never the screen by pointer.
+        killEnemiesRoutine = delays->ExecuteInTime(seconds, [root = killedEnemiesHelperRoot] {
+            if (Entity* e = root.Get()) e->SetActive(false);
+        });
+    }
+}
+
+void GameScreen::ApplyLevelNumber() {
+    Text* label = levelText.Get();
+    if (!label) return;
+    // The count picked the level being created and only changes on a win, so it is read here.
+    const SaveStore* saves = Services::Saves();
+    const int count = saves ? saves->GetInt(Tags::SaveKeys::LevelsCompletedCount, 0) : 0;
+    // Past INT_MAX the count stays there, and so does the number.
+    const int number = count < 0 ? 1 : count < INT_MAX ? count + 1 : count;
+    label->text = LevelPrefix + std::to_string(number);
 }
 
 void GameScreen::ApplySetEnemiesCount(int alive) {

@@ -10,12 +10,14 @@ namespace sb {
 
 class Entity;
 
-// The in-game HUD: the count of living enemies ("X3") and a short helper message at authored
-// kill counts. It listens to "Game/LevelCreated" and "Game/EnemyDown" only while shown, and reads
+// The in-game HUD: the count of living enemies ("X3", beside an enemy icon), the level's number
+// ("Level 2": the completed-levels count that picked it, plus one) and a short helper message at
+// authored kill counts, or when a level asks for a hint (ShowHelper). It listens to "Game/LevelCreated" and "Game/EnemyDown" only while shown, and reads
 // the count from the current level controller each time, so it never keeps a tally of its own.
 class GameScreen final : public ScreenBase, public IEventHandler {
 public:
     static constexpr const char* CounterPrefix = "X";
+    static constexpr const char* LevelPrefix = "Level ";
 
     void Reflect(Fields& f) override;
 
@@ -24,6 +26,10 @@ public:
     Ref<Entity> killedEnemiesHelperRoot;
     float killedEnemiesAnimationDuration = 1.5f; // seconds of game time
     Ref<Text> killedEnemiesText;
+    Ref<Text> levelText; // optional
+
+    // Shows `text` in the helper message for `seconds` of game time, as a kill count's row would.
+    void ShowHelper(const std::string& text, float seconds);
 
     void OnEvent(std::string_view eventKey, std::span<const std::any> pars) override;
 
@@ -35,6 +41,7 @@ protected:
 private:
     void SetEnemiesCount();
     void ApplySetEnemiesCount(int alive);
+    void ApplyLevelNumber();
     void CancelHelperHide();
 
     int startEnemiesCount = 0;

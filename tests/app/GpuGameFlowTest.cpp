@@ -3,6 +3,7 @@
 #include "flow/GameFlowFixture.h"
 #include "flow/Portal.h"
 #include "platform/render/GlShader.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/indicators/EdgeMarkers.h"
 #include "platform/window/GlWindow.h"
 
@@ -112,6 +113,37 @@ TEST_F(GpuGameFlow, FromTheMenuThroughALostAndAWonLevelIntoTheNext) {
     WaitForBattle();
     EXPECT_EQ(CurrentLevel()->GetEntity().Name(), "Level02");
     Picture("flow-9-level2.png");
+}
+
+// The HUD as drawn: the counter's enemy icon shows in its colour, and the level's number is
+// drawn as text in its panel (light glyph pixels over the dark panel).
+TEST_F(GpuGameFlow, TheHudDrawsTheCounterIconAndTheLevelNumber) {
+    StartFromMenu();
+    Frames(30); // past the curtain's fade
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("hud.png");
+    auto count = [&](std::string_view path, auto&& match) {
+        const UiRect* rect = Shown()->GetTransform().Find(path)->GetEntity().GetComponent<UiRect>();
+        const Rect r = rect->ScreenRect();
+        int n = 0;
+        for (int y = std::max(0, int(r.min.y)); y < std::min(h, int(r.Max().y)); ++y)
+            for (int x = std::max(0, int(r.min.x)); x < std::min(w, int(r.Max().x)); ++x)
+                n += match(&rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4]);
+        return n;
+    };
+    const Color icon = Shown()->GetTransform().Find("Counter/Icon")->GetEntity().GetComponent<Image>()->color * 255.0f;
+    const int iconPixels = count("Counter/Icon", [&](const unsigned char* px) {
+        return std::abs(px[0] - icon.x) < 40 && std::abs(px[1] - icon.y) < 40 && std::abs(px[2] - icon.z) < 40;
+    });
+    const int iconArea = int(Shown()->GetTransform().Find("Counter/Icon")->GetEntity().GetComponent<UiRect>()->ScreenRect().size.x *
+                             Shown()->GetTransform().Find("Counter/Icon")->GetEntity().GetComponent<UiRect>()->ScreenRect().size.y);
+    EXPECT_GT(iconPixels, iconArea / 5) << "the enemy icon is drawn";
+    EXPECT_EQ(TextOf("Level/Label"), "Level 1");
+    const int glyphPixels = count("Level", [](const unsigned char* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; });
+    EXPECT_GT(glyphPixels, 60) << "the level number's glyphs are drawn";
+    const int counterGlyphs = count("Counter/Count", [](const unsigned char* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; });
+    EXPECT_GT(counterGlyphs, 60) << "and the count beside the icon";
 }
 
 } // namespace

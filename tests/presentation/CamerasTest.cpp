@@ -335,25 +335,30 @@ class ArenaCamera : public test::ArenaFixture {};
 TEST_F(ArenaCamera, FollowsThePlayerAndWidensWithTheAim) {
     Camera* cam = engine.FindEntity("Main Camera")->GetComponent<Camera>();
     ASSERT_NE(NewCameraController::Instance(), nullptr);
-    EXPECT_EQ(&NewCameraController::Instance()->GetEntity(), &cam->GetEntity());
+    const NewCameraController& rig = *NewCameraController::Instance();
+    EXPECT_EQ(&rig.GetEntity(), &cam->GetEntity());
+    // The arena's own authoring: a view tighter than the aim's widest one, seen from above.
+    const float authored = cam->orthographicSize, widest = rig.maxOrthoSize;
+    ASSERT_LT(authored, widest);
+    ASSERT_GT(rig.Angle, 20.0f);
     StartLevel();
-    EXPECT_FLOAT_EQ(cam->orthographicSize, 9);
+    EXPECT_FLOAT_EQ(cam->orthographicSize, authored);
     const Vec2 start(270, 480);
     Pointer::Press(start);
     Frames(1);
     Pointer::Move(start + Vec2(0, -150)); // half of a full pull, towards the dummy
     Frames(3);
-    EXPECT_NEAR(cam->orthographicSize, 11, 0.01f);
+    EXPECT_NEAR(cam->orthographicSize, (authored + widest) * 0.5f, 0.01f);
     Pointer::Release();
     Frames(2);
-    EXPECT_FLOAT_EQ(cam->orthographicSize, 9) << "back within a frame of the release";
+    EXPECT_FLOAT_EQ(cam->orthographicSize, authored) << "back within a frame of the release";
     Frames(120);
     const Vec3 p = player->GetTransform().Position();
     const Vec3 c = cam->GetTransform().Position();
     EXPECT_GT(p.z, -8.5f + 2) << "the dash went up the arena";
     EXPECT_NEAR(c.x, p.x, 0.1f);
     const float back = p.z - c.z, up = c.y - p.y;
-    EXPECT_NEAR(std::atan2(up, back) * math::kRadToDeg, 55, 0.5f) << "behind and above at the authored angle";
+    EXPECT_NEAR(std::atan2(up, back) * math::kRadToDeg, rig.Angle, 0.5f) << "behind and above at the authored angle";
 }
 
 } // namespace

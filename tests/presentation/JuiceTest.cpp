@@ -230,7 +230,7 @@ TEST_F(Juice, AHitStopOnlyShiftsTheGameByTheHeldFrames) {
     Services::SetSaveStore(saves.get());
     for (const char* k : LoggedKeys) EventsManager::Instance().Subscribe(k, log);
     second.Scenes().LoadScene(0);
-    int heldWith = 0, killsWith = 0;
+    int heldWith = 0, killsWith = 0, killFramesWith = 0;
     std::vector<State> with;
     {
         // The fixture's helpers reach the engine through `engine`; run this pass by hand.
@@ -241,7 +241,9 @@ TEST_F(Juice, AHitStopOnlyShiftsTheGameByTheHeldFrames) {
         while (static_cast<int>(states.size()) < 60 * 30) {
             const bool held = second.HeldFramesLeft() > 0;
             if (!held) bot.Step();
+            const int downsBefore = log.Count(EventKeys::GameEnemyDown);
             second.Step(1.0 / 60);
+            if (log.Count(EventKeys::GameEnemyDown) > downsBefore) ++killFramesWith;
             if (held) {
                 ++heldWith;
                 continue;
@@ -261,12 +263,13 @@ TEST_F(Juice, AHitStopOnlyShiftsTheGameByTheHeldFrames) {
             states.push_back(s);
         }
         killsWith = log.Count(EventKeys::GameEnemyDown) - downs;
+        heldWith += second.HeldFramesLeft(); // a kill in the last frame recorded holds after it
         with = std::move(states);
     }
     EXPECT_EQ(heldWithout, 0);
     ASSERT_GT(killsWithout, 2) << "the bot must kill for the hit-stop to show";
     EXPECT_EQ(killsWith, killsWithout);
-    EXPECT_EQ(heldWith, 4 * killsWith) << "four held frames per kill (kills in one frame share them)";
+    EXPECT_EQ(heldWith, 4 * killFramesWith) << "four held frames per frame with a kill: kills in one frame share them";
     ASSERT_EQ(with.size(), without.size());
     for (size_t i = 0; i < with.size(); ++i)
         ASSERT_TRUE(with[i] == without[i]) << "the games part at frame " << i << ": " << with[i].gameTime << " "

@@ -11,6 +11,8 @@ void Image::Reflect(Fields& f) {
     f("color", color);
     f("sprite", sprite);
     f("raycastTarget", raycastTarget);
+    f("cornerRadius", cornerRadius);
+    f.Require(cornerRadius >= 0 && cornerRadius <= 100000, "cornerRadius", "must be 0..100000");
 }
 
 } // namespace sb

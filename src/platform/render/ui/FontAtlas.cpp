@@ -4,6 +4,9 @@
 #include "platform/render/ui/EmbeddedFont.h"
 #include "platform/render/ui/StbTruetype.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sb {
 
 const FontAtlas& FontAtlas::Default() {
@@ -49,12 +52,104 @@ void FontAtlas::BuildFallbacks() {
     box_.advance = bw + 6;
 }
 
+namespace {
+
+// The shapes in their cell's own square, x right and y up in -1..1: true inside.
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+bool InsideShape(UiShape shape, float x, float y) {
+    const float r = std::hypot(x, y);
+    switch (shape) {
+    case UiShape::Disc: return r <= 46.0f / 48.0f;
+    case UiShape::Restart: {
+        // A ring open at the upper right, its end led by an arrowhead pointing round the circle.
+        constexpr float kPi = 3.14159265f;
+        const float a = std::atan2(y, x); // -pi..pi, 0 to the right
+        const bool inGap = a > 0.15f * kPi && a < 0.48f * kPi;
+        if (r >= 0.5f && r <= 0.78f && !inGap) return true;
+        // Arrowhead at the gap's lower end (angle 0.15 pi), pointing clockwise (down the ring).
+        const float ca = std::cos(0.15f * kPi), sa = std::sin(0.15f * kPi);
+        const float tipX = 0.64f * ca + 0.4f * sa, tipY = 0.64f * sa - 0.4f * ca; // ahead, clockwise
+        const float b1x = 0.22f * ca, b1y = 0.22f * sa, b2x = 1.06f * ca, b2y = 1.06f * sa;
+        auto side = [](float ax, float ay, float bx, float by, float px, float py) {
+            return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+        };
+        const float d1 = side(b1x, b1y, b2x, b2y, x, y), d2 = side(b2x, b2y, tipX, tipY, x, y),
+                    d3 = side(tipX, tipY, b1x, b1y, x, y);
+        return (d1 <= 0 && d2 <= 0 && d3 <= 0) || (d1 >= 0 && d2 >= 0 && d3 >= 0);
+    }
+    case UiShape::Pause:
+        return std::fabs(y) <= 0.7f && std::fabs(x) >= 0.14f && std::fabs(x) <= 0.52f;
+    case UiShape::Enemy: {
+        // A bust: round head over rounded shoulders.
+        if (std::hypot(x, y - 0.38f) <= 0.32f) return true;
+        const float sx = x / 0.78f, sy = (y + 0.85f) / 0.72f;
+        return y <= 0.02f && y >= -0.85f && sx * sx + sy * sy <= 1.0f;
+    }
+    case UiShape::Clock:
+        if (r >= 0.72f && r <= 0.9f) return true;
+        return SegmentDistance(x, y, 0, 0, 0, 0.55f) <= 0.07f || SegmentDistance(x, y, 0, 0, 0.4f, 0) <= 0.07f;
+    case UiShape::Blade: {
+        // A long blade on the diagonal, its edge narrowing to the point, with a guard and grip.
+        const float along = (x + y) * 0.70710678f; // -1.4..1.4 along the blade
+        const float halfWidth = 0.11f * std::clamp((0.95f - along) / 0.35f, 0.0f, 1.0f);
+        if (along >= -0.35f && along <= 0.95f && std::fabs((x - y) * 0.70710678f) <= halfWidth) return true;
+        if (SegmentDistance(x, y, -0.6f, -0.1f, -0.1f, -0.6f) <= 0.08f) return true;
+        return SegmentDistance(x, y, -0.78f, -0.78f, -0.45f, -0.45f) <= 0.08f;
+    }
+    case UiShape::Count: break;
+    }
+    return false;
+}
+
+} // namespace
+
+UiShape FontAtlas::ShapeNamed(std::string_view name) {
+    if (name == "Rounded") return UiShape::Disc;
+    if (name == "IconRestart") return UiShape::Restart;
+    if (name == "IconPause") return UiShape::Pause;
+    if (name == "IconEnemy") return UiShape::Enemy;
+    if (name == "IconClock") return UiShape::Clock;
+    if (name == "IconBlade") return UiShape::Blade;
+    return UiShape::Count;
+}
+
+void FontAtlas::BuildShapes() {
+    // Cells side by side to the right of the box glyph, 4 texels apart so mipmaps keep them apart;
+    // coverage from 4 x 4 samples per texel gives the edges their antialiasing.
+    const int strip = kHeight - kReservedRows;
+    constexpr int kSamples = 4;
+    for (size_t i = 0; i < shapes_.size(); ++i) {
+        const int x0 = 72 + static_cast<int>(i) * (kShapeSize + 8), y0 = strip + 4;
+        const auto shape = static_cast<UiShape>(i);
+        for (int ty = 0; ty < kShapeSize; ++ty)
+            for (int tx = 0; tx < kShapeSize; ++tx) {
+                int inside = 0;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        const float u = (static_cast<float>(tx) + (static_cast<float>(sx) + 0.5f) / kSamples) / kShapeSize;
+                        const float v = (static_cast<float>(ty) + (static_cast<float>(sy) + 0.5f) / kSamples) / kShapeSize;
+                        inside += InsideShape(shape, u * 2 - 1, 1 - v * 2);
+                    }
+                pixels_[static_cast<size_t>(y0 + ty) * kWidth + static_cast<size_t>(x0 + tx)] =
+                    static_cast<uint8_t>(inside * 255 / (kSamples * kSamples));
+            }
+        shapes_[i].uvMin = Vec2(static_cast<float>(x0) / kWidth, static_cast<float>(y0 + kShapeSize) / kHeight);
+        shapes_[i].uvMax = Vec2(static_cast<float>(x0 + kShapeSize) / kWidth, static_cast<float>(y0) / kHeight);
+    }
+}
+
 bool FontAtlas::Build(std::span<const unsigned char> ttf) {
     pixels_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
     present_.fill(false);
     glyphs_.fill(GlyphInfo{});
     hasFont_ = false;
     BuildFallbacks();
+    BuildShapes();
 
     stbtt_fontinfo info;
     const int offset = ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);

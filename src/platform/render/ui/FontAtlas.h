@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace sb {
@@ -27,6 +28,12 @@ struct GlyphInfo {
 // The bitmap also holds a solid block, so plain coloured quads ("White" images) share the
 // glyphs' texture and a HUD of images and labels draws in one call, and a hollow box glyph that
 // stands in for everything when the font could not be read.
+//
+// Below the glyphs sit the UI skin's shapes, drawn in code with antialiased edges: a disc whose
+// quarters are the corners of rounded panels (UiBatchBuilder slices it nine ways) and the HUD's
+// icons (restart, pause, enemy, clock, blade), so a skinned HUD is still one draw call.
+enum class UiShape { Disc, Restart, Pause, Enemy, Clock, Blade, Count };
+
 class FontAtlas {
 public:
     static constexpr float kBakeSize = 48.0f;
@@ -57,20 +64,30 @@ public:
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
     // A texture coordinate inside the solid block.
     Vec2 WhiteUv() const { return whiteUv_; }
+    // A shape's square cell: uvMin at its lower-left, uvMax at its upper-right (like glyphs).
+    struct ShapeUv {
+        Vec2 uvMin{0, 0}, uvMax{0, 0};
+    };
+    const ShapeUv& Shape(UiShape s) const { return shapes_[static_cast<size_t>(s)]; }
+    // The shape a sprite name stands for ("Rounded" is the disc), or Count for none.
+    static UiShape ShapeNamed(std::string_view name);
+    static constexpr int kShapeSize = 96; // texels per side of a shape's cell
 
 private:
     static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 512;
-    static constexpr int kReservedRows = 48; // bottom strip: solid block and box glyph
+    static constexpr int kHeight = 616;
+    static constexpr int kReservedRows = 152; // bottom strip: solid block, box glyph, shapes
     static constexpr char32_t kLast = 0xFF;
 
     void BuildFallbacks();
+    void BuildShapes();
 
     std::vector<uint8_t> pixels_;
     std::array<GlyphInfo, kLast + 1> glyphs_{};
     std::array<bool, kLast + 1> present_{};
     GlyphInfo box_;
     Vec2 whiteUv_{0, 0};
+    std::array<ShapeUv, static_cast<size_t>(UiShape::Count)> shapes_{};
     float ascent_ = kBakeSize * 0.8f;
     float descent_ = -kBakeSize * 0.2f;
     float lineGap_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiFade.h"
 #include "platform/ui/UiRect.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void UiBatchBuilder::RegisterSprite(std::string name, unsigned texture) { sprite
 
 UiBatchBuilder::Sprite UiBatchBuilder::Resolve(std::string_view name) {
     if (name.empty() || name == "White") return {atlasTexture_, true};
+    if (const UiShape shape = FontAtlas::ShapeNamed(name); shape != UiShape::Count) return {atlasTexture_, false, shape};
     if (auto it = sprites_.find(name); it != sprites_.end() && it->second) return {it->second, false};
     if (resolver_)
         if (const unsigned t = resolver_(name)) return {t, false};
@@ -65,12 +67,35 @@ void UiBatchBuilder::Build(Engine& engine, const FrameTarget& target, UiDrawList
 }
 
 void UiBatchBuilder::BuildCanvas(const Canvas& canvas, Vec2 pixelScale, UiDrawList& out) {
-    Visit(canvas.GetEntity(), canvas, pixelScale, true, out);
+    Visit(canvas.GetEntity(), canvas, pixelScale, true, 1.0f, out);
 }
 
-void UiBatchBuilder::Visit(const Entity& e, const Canvas& canvas, Vec2 pixelScale, bool root, UiDrawList& out) {
+void UiBatchBuilder::AddRounded(const Rect& rect, float radius, const Color& color, UiDrawList& out) const {
+    const FontAtlas::ShapeUv& disc = atlas_.Shape(UiShape::Disc);
+    const float r = std::min({radius, rect.size.x * 0.5f, rect.size.y * 0.5f});
+    if (!(r > 0.5f)) {
+        out.AddQuad(atlasTexture_, rect, atlas_.WhiteUv(), atlas_.WhiteUv(), color);
+        return;
+    }
+    const Vec2 mid = (disc.uvMin + disc.uvMax) * 0.5f;
+    // Columns and rows of the nine slices: screen edges and the texture coordinates they take.
+    const float xs[4] = {rect.min.x, rect.min.x + r, rect.Max().x - r, rect.Max().x};
+    const float ys[4] = {rect.min.y, rect.min.y + r, rect.Max().y - r, rect.Max().y};
+    const float us[4] = {disc.uvMin.x, mid.x, mid.x, disc.uvMax.x};
+    const float vs[4] = {disc.uvMin.y, mid.y, mid.y, disc.uvMax.y};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const Rect cell{{xs[i], ys[j]}, {xs[i + 1] - xs[i], ys[j + 1] - ys[j]}};
+            if (i == 1 && j == 1) out.AddQuad(atlasTexture_, cell, atlas_.WhiteUv(), atlas_.WhiteUv(), color);
+            else out.AddQuad(atlasTexture_, cell, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color);
+        }
+}
+
+void UiBatchBuilder::Visit(const Entity& e, const Canvas& canvas, Vec2 pixelScale, bool root, float alpha,
+                           UiDrawList& out) {
     if (!e.ActiveInHierarchy()) return;
     if (!root && e.GetComponent<Canvas>()) return; // drawn as a root of its own
+    if (const UiFade* fade = e.GetComponent<UiFade>(); fade && fade->IsActiveAndEnabled()) alpha *= fade->Alpha();
     if (const UiRect* ui = e.GetComponent<UiRect>()) {
         const Rect screen = ui->ScreenRect();
         const Rect rect{screen.min * pixelScale, screen.size * pixelScale};
@@ -81,22 +106,33 @@ void UiBatchBuilder::Visit(const Entity& e, const Canvas& canvas, Vec2 pixelScal
             if (!c.IsActiveAndEnabled()) continue;
             if (const auto* image = dynamic_cast<const Image*>(&c)) {
                 Color color = image->color;
+                color.w *= alpha;
                 if (pressed) color = Color(Vec3(color) * kPressedTint, color.w);
                 const Sprite s = Resolve(image->sprite);
                 // An image turns with its entity's roll (an edge marker pointing at its target).
                 const Quat q = e.GetTransform().LocalRotation();
                 const float turn = 2 * std::atan2(q.z, q.w);
-                if (s.white) out.AddQuad(s.texture, rect, atlas_.WhiteUv(), atlas_.WhiteUv(), color, turn);
+                if (s.shape == UiShape::Disc) {
+                    const float radius = image->cornerRadius > 0
+                                             ? image->cornerRadius * canvas.ScaleFactor() * pixelScale.y
+                                             : std::min(rect.size.x, rect.size.y) * 0.5f;
+                    AddRounded(rect, radius, color, out);
+                } else if (s.shape != UiShape::Count) {
+                    const FontAtlas::ShapeUv& uv = atlas_.Shape(s.shape);
+                    out.AddQuad(s.texture, rect, uv.uvMin, uv.uvMax, color, turn);
+                } else if (s.white) out.AddQuad(s.texture, rect, atlas_.WhiteUv(), atlas_.WhiteUv(), color, turn);
                 else out.AddQuad(s.texture, rect, {0, 0}, {1, 1}, color, turn);
             } else if (const auto* text = dynamic_cast<const Text*>(&c)) {
                 const float pixelSize = static_cast<float>(text->fontSize) * canvas.ScaleFactor() * pixelScale.y;
                 glyphs_.clear();
                 TextLayout::Layout(atlas_, text->text, pixelSize, rect, text->alignment, glyphs_);
-                for (const GlyphQuad& g : glyphs_) out.AddQuad(atlasTexture_, g.rect, g.uvMin, g.uvMax, text->color);
+                Color color = text->color;
+                color.w *= alpha;
+                for (const GlyphQuad& g : glyphs_) out.AddQuad(atlasTexture_, g.rect, g.uvMin, g.uvMax, color);
             }
         }
     }
-    for (size_t i = 0; i < e.ChildCount(); ++i) Visit(e.Child(i), canvas, pixelScale, false, out);
+    for (size_t i = 0; i < e.ChildCount(); ++i) Visit(e.Child(i), canvas, pixelScale, false, alpha, out);
 }
 
 } // namespace sb

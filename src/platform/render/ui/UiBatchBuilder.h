@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/math/Math.h"
 #include "platform/render/RenderPass.h"
+#include "platform/render/ui/FontAtlas.h"
 #include "platform/render/ui/TextLayout.h"
 #include "platform/render/ui/UiDrawList.h"
 
@@ -29,7 +30,10 @@ class FontAtlas;
 //
 // Images: `sprite` "" or "White" is the atlas's solid block, so it shares the text's texture;
 // other names go to the registry, then to the resolver, and an unknown name falls back to white
-// with one warning per name. A Button on the image's entity darkens it while pressed.
+// with one warning per name. A Button on the image's entity darkens it while pressed. "Rounded"
+// and the "Icon..." names are the atlas's skin shapes: a rounded panel is nine quads (corners
+// from the disc's quarters, edges from its middle row and column, the middle from the block).
+// A UiFade multiplies the alpha of its entity's graphics and everything below.
 //
 // Coordinates: element rects come in screen pixels and are scaled to the drawable by
 // drawable size / Screen size on each axis (2 on a high-DPI phone), text sizes likewise.
@@ -59,10 +63,12 @@ private:
     struct Sprite {
         unsigned texture;
         bool white; // sample the atlas block rather than the whole texture
+        UiShape shape = UiShape::Count; // one of the atlas's skin shapes
     };
     Sprite Resolve(std::string_view name);
     void CollectCanvases(Engine& engine);
-    void Visit(const Entity& e, const Canvas& canvas, Vec2 pixelScale, bool root, UiDrawList& out);
+    void Visit(const Entity& e, const Canvas& canvas, Vec2 pixelScale, bool root, float alpha, UiDrawList& out);
+    void AddRounded(const Rect& rect, float radius, const Color& color, UiDrawList& out) const;
 
     const FontAtlas& atlas_;
     unsigned atlasTexture_ = 0;

@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/Component.h"
+
+namespace sb {
+
+// Fades a UI subtree: every graphic at and below its entity is drawn with its alpha times
+// Alpha(), which eases from `from` to `to` over `duration` seconds of real time each time the
+// entity comes on (so a screen fades in whenever it is shown, also in slow motion). Input is
+// untouched: a button is pressable while it fades.
+class UiFade : public Component {
+public:
+    void Reflect(Fields& f) override;
+
+    float from = 0;
+    float to = 1;
+    float duration = 0.25f; // real seconds
+
+    float Alpha() const;
+    bool Done() const { return elapsed_ >= duration; }
+
+protected:
+    void OnActivate() override { elapsed_ = 0; }
+    void OnUpdate() override;
+
+private:
+    float elapsed_ = 0;
+};
+
+} // namespace sb
