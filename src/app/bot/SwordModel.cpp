@@ -77,4 +77,31 @@ bool SwordModel::StrikesStand(std::span<const DashModel::Sample> dash, float fee
     return state.struck;
 }
 
+SwordModel::Blow SwordModel::Strikes(std::span<const DashModel::Sample> dash, size_t felled, float feetY,
+                                     float stand) const {
+    if (dash.empty()) return Blow::None;
+    const DashModel::Sample& last = dash.back();
+    const Vec3 at(last.position.x, feetY, last.position.y);
+    const bool stands = felled >= dash.size();
+    // Where no moment lets it strike, it is not stepped at all.
+    bool may = stands && MayStrikeAt(at, last.time + stand);
+    for (size_t i = 0; !may && i < dash.size() && i < felled; ++i)
+        may = MayStrikeAt(Vec3(dash[i].position.x, feetY, dash[i].position.y), dash[i].time);
+    if (!may) return Blow::None;
+    State state = Start();
+    float previous = 0;
+    for (size_t i = 0; i < dash.size() && i < felled; ++i) {
+        const DashModel::Sample& s = dash[i];
+        Step(state, Vec3(s.position.x, feetY, s.position.y), s.time - previous, s.time);
+        previous = s.time;
+        if (state.struck) return Blow::OnTheWay;
+    }
+    if (!stands) return Blow::None;
+    for (float t = 0.05f; t <= stand && !state.struck; t += 0.05f) {
+        Step(state, at, last.time + t - previous, last.time + t);
+        previous = last.time + t;
+    }
+    return state.struck ? Blow::AtTheStand : Blow::None;
+}
+
 } // namespace sb
