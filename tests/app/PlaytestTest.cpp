@@ -6,6 +6,10 @@
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/LevelReport.h"
 #include "flow/LevelDatas.h"
+#include "periphery/PingPongMover.h"
+#include "platform/Entity.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/SaveStore.h"
@@ -190,6 +194,36 @@ TEST_F(Playtest, ALostLevelMovesTheSeedOn) {
         EXPECT_EQ(bot.Seed(), static_cast<uint32_t>(report.Lost())) << "one seed on per loss";
     }
     Services::SetSaveStore(nullptr);
+}
+
+// The bot foresees a back-and-forth hazard with the mover's own rule: where the rule says the
+// entity stands after the time the mover has run is where the mover put it, to the bit, and the
+// rule a number of physics steps on is where the mover goes.
+TEST(HazardForesight, TheMoversRuleIsWhereTheMoverGoes) {
+    Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+    Entity& e = engine.CreateEntity("Sweeper");
+    e.SetActive(false);
+    e.GetTransform().SetLocalPosition({-3, 0.5f, 2});
+    PingPongMover& mover = e.AddComponent<PingPongMover>();
+    mover.offset = {6, 0, 1};
+    mover.period = 3;
+    e.SetActive(true);
+    engine.Step(1.0 / 60);
+    const float step = Time::PhysicsStep();
+    const double from = mover.Elapsed();
+    std::vector<Vec3> foreseen;
+    for (int k = 0; k < 150; ++k)
+        foreseen.push_back(PingPongMover::LocalPositionAt(mover.StartPosition(), mover.offset, mover.period, from + k * step));
+    for (int f = 0; f < 240; ++f) {
+        engine.Step(1.0 / 60);
+        const Vec3 at = e.GetTransform().LocalPosition();
+        ASSERT_EQ(at, PingPongMover::LocalPositionAt(mover.StartPosition(), mover.offset, mover.period, mover.Elapsed()))
+            << "frame " << f;
+        const double k = (mover.Elapsed() - from) / step;
+        const size_t i = static_cast<size_t>(k + 0.5);
+        if (i < foreseen.size()) EXPECT_LT(glm::length(at - foreseen[i]), 1e-3f) << "frame " << f;
+    }
+    EXPECT_GT(mover.Elapsed() - from, 2.0) << "a good part of the way there and back";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "platform/Engine.h"
 #include "platform/Time.h"
 
+#include <algorithm>
+
 namespace sb {
 
 std::optional<SwordModel> SwordModel::From(const Enemy& enemy) {
@@ -82,21 +84,23 @@ SwordModel::Blow SwordModel::Strikes(std::span<const DashModel::Sample> dash, si
     if (dash.empty()) return Blow::None;
     const DashModel::Sample& last = dash.back();
     const Vec3 at(last.position.x, feetY, last.position.y);
-    const bool stands = felled >= dash.size();
-    // Where no moment lets it strike, it is not stepped at all.
-    bool may = stands && MayStrikeAt(at, last.time + stand);
-    for (size_t i = 0; !may && i < dash.size() && i < felled; ++i)
-        may = MayStrikeAt(Vec3(dash[i].position.x, feetY, dash[i].position.y), dash[i].time);
-    if (!may) return Blow::None;
+    const size_t way = std::min(felled, dash.size());
+    // It is stepped up to its last chance to strike and no further: where no moment lets it
+    // strike, not at all.
+    const bool atStand = felled >= dash.size() && MayStrikeAt(at, last.time + stand);
+    size_t chances = atStand ? way : 0;
+    for (size_t i = way; chances == 0 && i-- > 0;)
+        if (MayStrikeAt(Vec3(dash[i].position.x, feetY, dash[i].position.y), dash[i].time)) chances = i + 1;
+    if (chances == 0 && !atStand) return Blow::None;
     State state = Start();
     float previous = 0;
-    for (size_t i = 0; i < dash.size() && i < felled; ++i) {
+    for (size_t i = 0; i < chances; ++i) {
         const DashModel::Sample& s = dash[i];
         Step(state, Vec3(s.position.x, feetY, s.position.y), s.time - previous, s.time);
         previous = s.time;
         if (state.struck) return Blow::OnTheWay;
     }
-    if (!stands) return Blow::None;
+    if (!atStand) return Blow::None;
     for (float t = 0.05f; t <= stand && !state.struck; t += 0.05f) {
         Step(state, at, last.time + t - previous, last.time + t);
         previous = last.time + t;
