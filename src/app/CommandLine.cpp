@@ -24,6 +24,8 @@ std::string CommandLine::Usage() {
            "                       (-: to standard output, each line led by \"trace: \")\n"
            "  --audio-file FILE    write the run's mixed sound to FILE as WAV (48 kHz stereo, 16-bit)\n"
            "  --validate DIR       check the assets or level pack folder DIR, list each problem and exit\n"
+           "  --playtest DIR       let the bot play each level of the level pack in DIR with several seeds,\n"
+           "                       report how each went and exit (1 when a level was never won)\n"
            "  --help               show this list\n";
 }
 
@@ -100,10 +102,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("an SDL video driver name");
             if (!v) return std::nullopt;
             cl.videoDriver = *v;
-        } else if (a == "--levels" || a == "--validate") {
+        } else if (a == "--levels" || a == "--validate" || a == "--playtest") {
             const std::string* v = value("a folder");
             if (!v) return std::nullopt;
-            (a == "--levels" ? cl.levels : cl.validate) = *v;
+            (a == "--levels" ? cl.levels : a == "--validate" ? cl.validate : cl.playtest) = *v;
         } else if (a == "--record" || a == "--replay" || a == "--trace") {
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;

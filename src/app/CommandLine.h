@@ -25,6 +25,7 @@ struct CommandLine {
     std::filesystem::path trace;    // one JSON line of observable state per frame goes there
     std::filesystem::path audioFile; // the run's mixed sound goes there as WAV (48 kHz stereo 16-bit)
     std::filesystem::path validate; // load every asset under this assets folder, report, exit
+    std::filesystem::path playtest; // let the bot play every level of this level pack, report, exit
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/FrameClock.h"
+#include "app/Playtest.h"
 #include "app/RunAudio.h"
 #include "app/RunTools.h"
 #include "app/Validate.h"
@@ -74,6 +75,7 @@ void LoadStartScenes(Engine& engine, const CommandLine& options) {
 #ifndef __EMSCRIPTEN__
 int RunGame(const CommandLine& options) {
     if (!options.validate.empty()) return ValidateAssets(options.validate, std::cout);
+    if (!options.playtest.empty()) return PlaytestLevelPack(options.playtest, std::cout);
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)
                                                                    : options.assetsDir;
     const std::filesystem::path saveDir = options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir;

@@ -2,6 +2,7 @@
 
 #include "actor/HealthComponent.h"
 #include "app/NumberText.h"
+#include "app/bot/AutoPlayer.h"
 #include "flow/Level.h"
 #include "flow/LevelController.h"
 #include "flow/LevelManager.h"
@@ -139,6 +140,11 @@ void FrameTrace::WriteFrame() {
     if (camera) AppendNumber(o, camera->orthographicSize);
     else o += "null";
 
+    // The bot's seed, when it plays another plan than the plain one (a trace without it: seed 0).
+    if (const AutoPlayer* bot = AutoPlayer::Current(); bot && bot->Seed() != 0) {
+        o += ",\"botSeed\":";
+        AppendNumber(o, static_cast<long long>(bot->Seed()));
+    }
     o += ",\"keys\":[";
     o += keys_;
     o += "]}\n";

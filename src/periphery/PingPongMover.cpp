@@ -17,12 +17,16 @@ void PingPongMover::Reflect(Fields& f) {
 
 void PingPongMover::OnCreate() { start_ = GetTransform().LocalPosition(); }
 
+Vec3 PingPongMover::LocalPositionAt(Vec3 start, Vec3 offset, float period, double elapsed) {
+    // Smooth at both ends: half a cosine wave out and back per period.
+    const double phase = 2 * 3.14159265358979323846 * elapsed / period;
+    const float along = static_cast<float>(0.5 - 0.5 * std::cos(phase));
+    return start + offset * along;
+}
+
 void PingPongMover::OnPhysicsStep() {
     time_ += Time::FrameTime();
-    // Smooth at both ends: half a cosine wave out and back per period.
-    const double phase = 2 * 3.14159265358979323846 * time_ / period;
-    const float along = static_cast<float>(0.5 - 0.5 * std::cos(phase));
-    GetTransform().SetLocalPosition(start_ + offset * along);
+    GetTransform().SetLocalPosition(LocalPositionAt(start_, offset, period, time_));
 }
 
 SB_REGISTER_COMPONENT(PingPongMover);

@@ -14,6 +14,13 @@ public:
 
     void Reflect(Fields& f) override;
 
+    // The move's rule: where the entity stands (locally) `elapsed` game seconds after it started
+    // from `start`. The mover places its entity by it each physics step; the bot foresees hazards
+    // with the same call.
+    static Vec3 LocalPositionAt(Vec3 start, Vec3 offset, float period, double elapsed);
+    Vec3 StartPosition() const { return start_; }
+    double Elapsed() const { return time_; }
+
 protected:
     void OnCreate() override;
     void OnPhysicsStep() override;

@@ -41,6 +41,8 @@ bool AdvanceFrame(DashState& state, float frameTime) {
     return false;
 }
 
+float EndOffset(const DashState& state, float speed) { return speed * (state.movingTime - state.timer) * 0.5f; }
+
 void Brake(DashState& state) {
     state.braking = true;
     state.desiredVelocity = Vec3(0);

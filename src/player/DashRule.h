@@ -49,6 +49,11 @@ bool Stopped(Vec3 velocity);
 // Once a frame: the run's time is up and braking begins (true), or the clock goes on.
 bool AdvanceFrame(DashState& state, float frameTime);
 
+// How far ahead along the facing the dash is taken to end, at `speed`: the speed falling
+// linearly to zero over the run's time left (negative once that time has passed, while braking).
+// The player's strike reaches no body beyond it.
+float EndOffset(const DashState& state, float speed);
+
 // Braking from now on, to a standstill.
 void Brake(DashState& state);
 

@@ -57,8 +57,7 @@ float PlayerMovementController::CurrentAcceleration() const {
 // Where the dash ends if the current speed falls linearly to zero over the remaining time.
 Vec3 PlayerMovementController::EndPosition() const {
     const Transform& t = GetTransform();
-    const float s = math::Magnitude(BodyVelocity());
-    return t.Position() + math::NormalizedOrZero(t.Forward()) * (s * (dash_.movingTime - dash_.timer) * 0.5f);
+    return t.Position() + math::NormalizedOrZero(t.Forward()) * DashRule::EndOffset(dash_, math::Magnitude(BodyVelocity()));
 }
 
 void PlayerMovementController::OnAimingEnd(AimingData data) {

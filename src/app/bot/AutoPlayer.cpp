@@ -14,6 +14,7 @@
 #include "flow/LevelController.h"
 #include "flow/LevelManager.h"
 #include "flow/Portal.h"
+#include "periphery/PingPongMover.h"
 #include "platform/Engine.h"
 #include "platform/Entity.h"
 #include "platform/Time.h"
@@ -62,6 +63,13 @@ constexpr float StandAfterDash = 0.4f;
 constexpr float ClearanceCap = 1.0f;
 // The sample at which an enemy is struck, for one never struck.
 constexpr int Never = 1 << 30;
+// How far short of its axis the rays meet an enemy's bones, at the least.
+constexpr float BoneDepth = 0.1f;
+// How much a seed may tip a dash's score: less than any danger weighs, about what separates
+// near-equal dashes.
+constexpr float JitterSpan = 240;
+
+const AutoPlayer* current = nullptr;
 
 Vec2 Flat(Vec3 v) { return Vec2(v.x, v.z); }
 
@@ -95,7 +103,8 @@ float FlatRadius(const Collider& c) {
 
 } // namespace
 
-AutoPlayer::AutoPlayer(Engine& engine) : engine_(engine) {
+AutoPlayer::AutoPlayer(Engine& engine, uint32_t seed) : engine_(engine), seed_(seed) {
+    current = this;
     samples_.reserve(512);
     enemies_.reserve(32);
     blockers_.reserve(32);
@@ -108,9 +117,23 @@ AutoPlayer::AutoPlayer(Engine& engine) : engine_(engine) {
     levelStarted_ = EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this);
 }
 
-AutoPlayer::~AutoPlayer() = default;
+AutoPlayer::~AutoPlayer() {
+    if (current == this) current = nullptr;
+}
+
+const AutoPlayer* AutoPlayer::Current() { return current; }
 
 void AutoPlayer::Step() {
+    if (!manager_)
+        if (LevelManager* m = LevelManager::Instance()) {
+            manager_ = Ref<LevelManager>(*m);
+            // A lost level: the next attempt plays another plan.
+            levelEnd_ = m->OnLevelEnd.Listen([this](bool isWin) {
+                if (isWin) return;
+                ++losses_;
+                ++seed_;
+            });
+        }
     if (gesture_.kind != Gesture::Kind::None) {
         StepGesture();
         return;
@@ -198,6 +221,8 @@ void AutoPlayer::EnterLevel(Level& level, Player& player) {
     for (Collider* c : colliders_)
         if (c->GetEntity().Layer() == hazardLayer)
             hazards_.push_back({Vec2(0), Vec2(0), FlatRadius(*c), Ref<Entity>(c->GetEntity())});
+    hazardStep_ = model_.physicsStep;
+    hazardPaths_.assign(hazards_.size() * HazardSteps, Vec2(0));
     portalFrames_ = 0;
 }
 
@@ -290,6 +315,7 @@ void AutoPlayer::Gather(Level& level, Player& player) {
             h.position = Flat(e->GetTransform().Position());
             h.velocity = e->ActiveInHierarchy() ? VelocityOf(*e) : Vec2(0);
         }
+    ForeseeHazards();
     // Bombs and other breakables stand in the way of a dash.
     blockers_.clear();
     const LevelController* controller = LevelManager::CurrentController();
@@ -304,6 +330,49 @@ void AutoPlayer::Gather(Level& level, Player& player) {
             if (const SphereCollider* s = e.GetComponent<SphereCollider>()) radius = FlatRadius(*s);
             blockers_.push_back({Flat(e.GetTransform().Position()), Vec2(0), radius, Ref<Entity>(e)});
         }
+}
+
+// A hazard on a back-and-forth mover goes where the mover's own rule puts it; any other keeps
+// the velocity it has.
+void AutoPlayer::ForeseeHazards() {
+    for (size_t h = 0; h < hazards_.size(); ++h) {
+        Mover& hazard = hazards_[h];
+        hazard.track = -1;
+        const Entity* e = hazard.entity.Get();
+        const PingPongMover* mover = e && e->ActiveInHierarchy() ? e->GetComponentInParent<PingPongMover>() : nullptr;
+        if (!mover || !mover->IsActiveAndEnabled() || hazardPaths_.size() < (h + 1) * HazardSteps) continue;
+        hazard.track = static_cast<int>(h);
+        const Transform& moved = mover->GetTransform();
+        const Transform* parent = moved.Parent();
+        const Vec3 along = e->GetTransform().Position() - moved.Position(); // a collider below the mover
+        for (int k = 0; k < HazardSteps; ++k) {
+            const Vec3 local = PingPongMover::LocalPositionAt(mover->StartPosition(), mover->offset, mover->period,
+                                                              mover->Elapsed() + static_cast<double>(k) * hazardStep_);
+            hazardPaths_[h * HazardSteps + static_cast<size_t>(k)] = Flat((parent ? parent->TransformPoint(local) : local) + along);
+        }
+    }
+}
+
+Vec2 AutoPlayer::HazardAt(const Mover& h, float t) const {
+    if (h.track < 0) return h.position + h.velocity * t;
+    const int k = std::clamp(static_cast<int>(t / hazardStep_ + 0.5f), 0, HazardSteps - 1);
+    return hazardPaths_[static_cast<size_t>(h.track) * HazardSteps + static_cast<size_t>(k)];
+}
+
+// The seed's tip of a dash's score: the same for the same dash of the same seed.
+float AutoPlayer::Jitter(Vec2 direction, float strength) const {
+    if (seed_ == 0) return 0;
+    uint64_t x = static_cast<uint64_t>(seed_) * 0x9E3779B97F4A7C15ull;
+    x ^= static_cast<uint64_t>(static_cast<uint32_t>(dashes_)) << 32;
+    x ^= std::bit_cast<uint32_t>(direction.x) * 0xBF58476D1CE4E5B9ull;
+    x ^= std::bit_cast<uint32_t>(direction.y) * 0x94D049BB133111EBull;
+    x += std::bit_cast<uint32_t>(strength);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 33;
+    return (static_cast<float>(x >> 40) / 16777216.0f - 0.5f) * JitterSpan;
 }
 
 bool AutoPlayer::ThreatenedStanding(Vec2 at) const {
@@ -414,8 +483,10 @@ void AutoPlayer::TryTargets(Vec2 from, bool portal, Move& best) {
 // No safe strike: a dash that stays clear of danger and ends with a line to the nearest target.
 void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
     constexpr int Directions = 32;
+    // A seed turns the fan by a part of its step of its own.
+    const float turn = seed_ == 0 ? 0.5f : 0.5f + 0.8f * (std::fmod(0.6180339887f * static_cast<float>(seed_), 1.0f) - 0.5f);
     for (int i = 0; i < Directions; ++i) {
-        const Vec2 d = Rotate(Vec2(1, 0), 6.2831853f * (i + 0.5f) / Directions);
+        const Vec2 d = Rotate(Vec2(1, 0), 6.2831853f * (i + turn) / Directions);
         for (float strength : {0.35f, 0.6f, 0.85f, 1.0f}) Evaluate(from, d, strength, -1, portal, best);
     }
 }
@@ -442,7 +513,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         }
         for (const Mover& h : hazards_)
             if (h.entity) {
-                if (glm::length(p - (h.position + h.velocity * t)) < BodyRadius + h.radius + HazardMargin) hazard = true;
+                if (glm::length(p - HazardAt(h, t)) < BodyRadius + h.radius + HazardMargin) hazard = true;
             }
     };
     const int sampleCount = static_cast<int>(samples_.size());
@@ -457,7 +528,8 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         for (size_t e = 0; e < enemies_.size() && e < 32; ++e) {
             if (struck & (1u << e)) continue;
             const Vec2 ep = enemies_[e].position + enemies_[e].velocity * s.time;
-            if (glm::length(zone - ep) < StrikeReach) {
+            // In the rays' way, and no farther than they strike.
+            if (glm::length(zone - ep) < StrikeReach && model_.StrikeReaches(s, ep, BoneDepth)) {
                 struck |= 1u << e;
                 struckAt[e] = i;
                 if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
@@ -474,8 +546,9 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     const bool hitTarget = portal ? reached : (target >= 0 && (struck & (1u << target)));
     const Vec2 end = last.position;
     endTerms_.clear();
+    const float jitter = Jitter(direction, strength);
     auto scoreWith = [&](float c) {
-        float score = 0;
+        float score = jitter;
         if (hazard) score -= 10000;
         if (c < 0) score -= 5000 - c * 1000;
         else score += c * 20;
@@ -555,7 +628,11 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     };
     for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
-    if (BladeMeetsStand(struckAt)) endTerms_.push_back(-300.0f);
+    switch (BladeStrikes(struckAt)) {
+    case SwordModel::Blow::OnTheWay: endTerms_.push_back(-5000.0f); break; // as sure as a bullet
+    case SwordModel::Blow::AtTheStand: endTerms_.push_back(-300.0f); break;
+    case SwordModel::Blow::None: break;
+    }
 
     const float score = scoreWith(clearance);
     if (!(score > best.score)) return;
@@ -568,13 +645,18 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     best = m;
 }
 
-// Whether a swordsman not struck on the way strikes the player standing at the dash's end.
-bool AutoPlayer::BladeMeetsStand(const int* struckAt) const {
+// The worst a swordsman does to the dash: strikes on the way, before the dash fells it, or
+// strikes the player standing at its end when the dash does not fell it.
+SwordModel::Blow AutoPlayer::BladeStrikes(const int* struckAt) const {
+    SwordModel::Blow worst = SwordModel::Blow::None;
     for (const SwordModel& sword : swords_) {
-        if (sword.enemy >= 0 && sword.enemy < 32 && struckAt[sword.enemy] != Never) continue;
-        if (sword.StrikesStand(samples_, feetY_, StandAfterDash)) return true;
+        const int at = sword.enemy >= 0 && sword.enemy < 32 ? struckAt[sword.enemy] : Never;
+        const size_t felled = at == Never ? samples_.size() : static_cast<size_t>(at);
+        const SwordModel::Blow blow = sword.Strikes(samples_, felled, feetY_, StandAfterDash);
+        if (blow == SwordModel::Blow::OnTheWay) return blow;
+        worst = std::max(worst, blow);
     }
-    return false;
+    return worst;
 }
 
 void AutoPlayer::Pull(const Move& move) {

@@ -19,6 +19,7 @@ class Engine;
 class Entity;
 class InputController;
 class Level;
+class LevelManager;
 class Player;
 class ScreenBase;
 
@@ -29,13 +30,20 @@ class ScreenBase;
 // works out in advance (`DashModel`, walls found with rays): at the nearest living enemy it can
 // reach straight or off one wall, ending beyond it, unless the dash would meet a bullet in flight,
 // a hazard or a bomb; otherwise a move that keeps clear of them and opens a line to an enemy.
-// Once the exit is open it dashes into it. No randomness and no clock of its own: the same run
-// gives the same pulls.
+// Once the exit is open it dashes into it. A dash counts as a strike only where the player's
+// rays reach the enemy before the dash's foreseen end, and a swordsman it does not fell first
+// strikes on the way as at a stand, so it keeps off a swordsman walking in until the strike is
+// sure.
+//
+// No clock of its own, and its only chance is its seed: the same seed gives the same pulls. Seed
+// 0 plays the plain plan; any other tips the scores of near-equal dashes and turns the free
+// moves' fan by its own amounts, so another seed plays another game. After a lost level the bot
+// takes the next seed, so it never repeats a loss for ever.
 //
 // Step it once per frame, before Engine::Step / Engine::Frame.
 class AutoPlayer final : public IEventHandler {
 public:
-    explicit AutoPlayer(Engine& engine);
+    explicit AutoPlayer(Engine& engine, uint32_t seed = 0);
     ~AutoPlayer() override;
     AutoPlayer(const AutoPlayer&) = delete;
     AutoPlayer& operator=(const AutoPlayer&) = delete;
@@ -44,6 +52,11 @@ public:
 
     // Dashes released so far; for tests and the benchmark.
     int DashCount() const { return dashes_; }
+    // The seed of the plan now, and the levels lost so far (each moved the seed on).
+    uint32_t Seed() const { return seed_; }
+    int Losses() const { return losses_; }
+    // The bot playing now, if any (the trace and the report read its seed).
+    static const AutoPlayer* Current();
 
     // A planned pull, in the terms the planner uses.
     struct Move {
@@ -68,6 +81,7 @@ private:
         Vec2 position, velocity;
         float radius;
         Ref<Entity> entity;
+        int track = -1; // a hazard's foreseen path in hazardPaths_, or none (it keeps its velocity)
     };
     struct Plane {
         Vec2 point, normal;
@@ -83,7 +97,10 @@ private:
     void TryTargets(Vec2 from, bool portal, Move& best);
     void TryFreeMoves(Vec2 from, bool portal, Move& best);
     void Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best);
-    bool BladeMeetsStand(const int* struckAt) const;
+    SwordModel::Blow BladeStrikes(const int* struckAt) const;
+    void ForeseeHazards();
+    Vec2 HazardAt(const Mover& h, float t) const;
+    float Jitter(Vec2 direction, float strength) const;
     void CollectPlanes(Vec2 from);
     bool ClearLine(Vec2 a, Vec2 b) const;
     std::optional<DashModel::WallHit> CastWall(Vec2 origin, Vec2 direction) const;
@@ -97,6 +114,10 @@ private:
     float openDistance_[StrengthSteps] = {};
 
     Engine& engine_;
+    uint32_t seed_ = 0;
+    int losses_ = 0;
+    Ref<LevelManager> manager_;
+    Subscription levelEnd_;
     Gesture gesture_;
     int waitFrames_ = 0;
     int dashes_ = 0;
@@ -106,6 +127,10 @@ private:
     Ref<InputController> input_;
     DashModel model_;
     std::vector<Mover> hazards_; // hazard entities, positions read again for every plan
+    // Where each moving hazard will be, a physics step apart from now on, by its mover's own rule.
+    static constexpr int HazardSteps = 128;
+    std::vector<Vec2> hazardPaths_;
+    float hazardStep_ = 0.02f;
     float pullPixels_ = 300;
     int pendingDash_ = 0;  // frames since a release whose dash has not started yet
     int portalFrames_ = 0; // frames since the exit opened

@@ -11,6 +11,7 @@
 #include "player/PlayerTargetingController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sb {
 
@@ -32,6 +33,7 @@ DashModel DashModel::From(const PlayerMovementController& movement, float physic
     const Transform& self = t->GetTransform();
     m.rayLength = t->raycastDistance;
     m.reboundReach = t->distanceForReboundFromObstacle;
+    m.attackDistance = t->attackDistance;
     const int obstacle = Engine::Current().GetProject().NameToLayer(LayerNames::ObstacleLayerName);
     m.obstacleMask = obstacle >= 0 ? 1u << obstacle : 0;
     for (const Ref<Transform>& ray : t->raycastsTransforms) {
@@ -46,6 +48,8 @@ DashModel DashModel::From(const PlayerMovementController& movement, float physic
     // A leg runs no farther than a whole dash on open ground: its cast need not look beyond
     // (twice that, for the rebound's push), and a short ray meets fewer bodies on its way.
     for (int i = 0; i < m.rayCount; ++i) m.raySpread = std::max(m.raySpread, glm::length(m.rays[static_cast<size_t>(i)]));
+    for (int i = 0; i < m.rayCount; ++i)
+        m.rayAhead = i == 0 ? m.rays[0].z : std::min(m.rayAhead, m.rays[static_cast<size_t>(i)].z);
     m.legLength = std::min(m.rayLength, 2 * m.OpenDistance(1) + m.reboundReach + 1);
     return m;
 }
@@ -136,6 +140,7 @@ void DashModel::Simulate(Vec3 start, Vec2 direction, float strength, std::vector
     // A release in a frame's input comes before its updates: the rays and the dash's clock run
     // once before the first physics step.
     for (int frame = 0; frame < 600; ++frame) {
+        const size_t firstOfFrame = out.size() - (frame == 0 ? 1 : 0);
         if (frame > 0) {
             carried += frameTime;
             // The engine's own test: rounding in the sum must not drop a step that is due.
@@ -151,6 +156,9 @@ void DashModel::Simulate(Vec3 start, Vec2 direction, float strength, std::vector
         }
         const float clock = frame > 0 ? frameTime : releaseFrameTime;
         if (clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
+        // The rays read the foreseen end as they strike, before the obstacle ray turns the dash.
+        const float reach = std::fabs(DashRule::EndOffset(dash, math::Magnitude(body.velocity)));
+        for (size_t i = firstOfFrame; i < out.size(); ++i) out[i].reach = reach;
         if (walls) FeelWalls(body, dash, leg);
         if (!clockBeforeRays) DashRule::AdvanceFrame(dash, clock);
     }

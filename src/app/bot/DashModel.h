@@ -44,6 +44,10 @@ struct DashModel {
     float legLength = 100; // how far the cast that starts a leg looks for the obstacle ahead
     float raySpread = 0;   // the farthest a ray starts from the body's position
     uint32_t obstacleMask = 0;
+    // The strike: how far along a ray it reaches, and how far ahead of the body the nearest ray
+    // starts.
+    float attackDistance = 1.3f;
+    float rayAhead = 0;
 
     // Read from the live player (its movement controller's tuning, its body, and the rays that
     // turn it).
@@ -56,6 +60,9 @@ struct DashModel {
         Vec2 position;
         Vec2 forward;
         float time; // game seconds since the release
+        // How far ahead the player's strike reaches when the rays are cast after this step: the
+        // distance to the dash's foreseen end (`DashRule::EndOffset`), as the rays measure it.
+        float reach = 0;
     };
     struct WallHit {
         float distance; // from the origin along the direction
@@ -70,6 +77,15 @@ struct DashModel {
     // The first obstacle along a ray, as the player's rays find it (`length` 0: as far as they
     // look).
     std::optional<WallHit> CastRay(Vec3 origin, Vec3 direction, float length = 0) const;
+
+    // Whether the player's rays, cast after the step of `sample`, strike a body whose nearest
+    // point along the facing lies `depth` short of `target` (flat): within the strike's reach and
+    // not beyond the dash's foreseen end, the game's own test. The body must also be in the rays'
+    // way, which the caller checks.
+    bool StrikeReaches(const Sample& sample, Vec2 target, float depth) const {
+        const float along = glm::dot(target - sample.position, sample.forward) - rayAhead - depth;
+        return along <= attackDistance && along <= sample.reach;
+    }
 
     // The distance a dash on open ground covers at `strength`, and the least strength that covers
     // `distance` (1 when none does).

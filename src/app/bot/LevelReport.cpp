@@ -1,5 +1,7 @@
 #include "app/bot/LevelReport.h"
 
+#include "app/bot/AutoPlayer.h"
+
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "flow/LevelManager.h"
@@ -28,6 +30,8 @@ void LevelReport::OnEvent(std::string_view key, std::span<const std::any>) {
     inLevel_ = true;
     levelCount_ = LevelManager::CompletedLevelsCount();
     levelStart_ = Time::RealTimeSinceStartup();
+    const AutoPlayer* bot = AutoPlayer::Current();
+    seed_ = bot ? bot->Seed() : 0;
 }
 
 void LevelReport::OnLevelEnd(bool isWin) {
@@ -35,8 +39,11 @@ void LevelReport::OnLevelEnd(bool isWin) {
     inLevel_ = false;
     (isWin ? won_ : lost_)++;
     char line[96];
-    std::snprintf(line, sizeof line, "level %d %s %.1f s\n", levelCount_, isWin ? "won" : "lost",
-                  Time::RealTimeSinceStartup() - levelStart_);
+    // The bot's seed, when not the plain plan's.
+    char seed[24] = "";
+    if (seed_ != 0) std::snprintf(seed, sizeof seed, " seed %u", seed_);
+    std::snprintf(line, sizeof line, "level %d %s %.1f s%s\n", levelCount_, isWin ? "won" : "lost",
+                  Time::RealTimeSinceStartup() - levelStart_, seed);
     out_ << line << std::flush;
 }
 

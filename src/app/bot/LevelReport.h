@@ -11,7 +11,8 @@ namespace sb {
 class LevelManager;
 
 // Writes one line per finished level, "level <count> won|lost <seconds> s": the completed-levels
-// count when the level's battle started and the real seconds on the frame clock since then; and
+// count when the level's battle started and the real seconds on the frame clock since then, with
+// " seed <n>" after it when the bot played it on a seed other than 0; and
 // a summary when the run ends. It listens to "Game/LevelStarted" and the level manager's end of
 // battle (found once the persistent scene has it; call Step every frame).
 class LevelReport final : public IEventHandler {
@@ -42,6 +43,7 @@ private:
     double levelStart_ = 0;
     double runStart_ = 0;
     int won_ = 0, lost_ = 0;
+    uint32_t seed_ = 0;
 };
 
 } // namespace sb

@@ -51,6 +51,13 @@ struct SwordModel : EnemyEye {
     // within `stand` game seconds after it, stepped as the bot steps its stand. It is stepped along
     // the dash first, so it has turned and walked by the end as the game would.
     bool StrikesStand(std::span<const DashModel::Sample> dash, float feetY, float stand) const;
+    // Whether it strikes the player on the way along `dash` (at height `feetY`) before the sample
+    // `felled` at which the player's strike fells it, or, when the dash does not fell it
+    // (`felled` past the last sample), standing at the end within `stand` game seconds. A blade
+    // met on the way strikes as it would at a stand: the player's strike only counts where the
+    // rays reach it first, and one that passes it by leaves the blade to decide.
+    enum class Blow { None, AtTheStand, OnTheWay };
+    Blow Strikes(std::span<const DashModel::Sample> dash, size_t felled, float feetY, float stand) const;
 
 private:
     // The physics steps that fall in a frame of `dt`, walking as the last frame decided.
