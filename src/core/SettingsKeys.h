@@ -10,6 +10,9 @@ struct SettingsKeys {
     static constexpr const char* MusicVolume = "settings-volume-music";
     static constexpr const char* UiVolume = "settings-volume-ui";
     static constexpr const char* Muted = "settings-muted";
+    // 0 or 1: draw the frame without the post pass (no bloom, grade, vignette or antialiasing),
+    // for weak phones and for players who want a plain picture. Missing: 0.
+    static constexpr const char* ReduceEffects = "settings-reduce-effects";
 };
 
 } // namespace sb::Tags
