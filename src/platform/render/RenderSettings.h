@@ -44,9 +44,9 @@ public:
     // most a whole change per gradeEaseSeconds of real time, so a scale that jumps (a restart
     // mid-slow-motion) still fades.
     float fullSlowTimeScale = 0.1f;
-    float slowSaturation = 0.45f;
-    Color slowTint{0.82f, 0.92f, 1.12f, 1};
-    float slowBrightness = 0.92f;
+    float slowSaturation = 0.6f;
+    Color slowTint{0.88f, 0.95f, 1.08f, 1};
+    float slowBrightness = 0.95f;
     float gradeEaseSeconds = 0.2f;
 
     void Reflect(Fields& f) override;
