@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace sb::flowtest {
 namespace {
@@ -124,6 +125,8 @@ TEST_P(GpuLookLevels, EveryFrameStaysWithinTheDrawCallBudgetWithEveryEffectOn) {
     ASSERT_TRUE(renderer->World()->PostActive());
     EXPECT_EQ(renderer->World()->LastFrame().postDraws, 4);
     int most = RenderStats::lastFrameDrawCalls;
+    const std::string picture = "look-level-" + std::to_string(level + 1);
+    Capture((picture + "-start.png").c_str());
     const IEnemy* nearest = nullptr;
     float best = 1e30f;
     for (const auto& e : CurrentLevel()->Enemies())
@@ -146,12 +149,13 @@ TEST_P(GpuLookLevels, EveryFrameStaysWithinTheDrawCallBudgetWithEveryEffectOn) {
     for (int i = 0; i < 90; ++i) {
         engine.Step(1.0 / 60);
         most = std::max(most, RenderStats::lastFrameDrawCalls);
+        if (i == 8) Capture((picture + "-dash.png").c_str());
     }
     std::printf("%s: at most %d draw calls a frame\n", CurrentLevel()->GetEntity().Name().c_str(), most);
     EXPECT_LE(most, 40) << "level " << level + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltIn, GpuLookLevels, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(GpuBuiltIn, GpuLookLevels, ::testing::Range(0, 8));
 
 } // namespace
 } // namespace sb::flowtest
