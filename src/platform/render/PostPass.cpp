@@ -184,11 +184,11 @@ bool PostPass::Begin(const FrameTarget& target, const RenderSettings& settings) 
     }
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    if (target.width != size_.width || target.height != size_.height || settings.msaaSamples != wantedSamples_) {
+    if (target.width != size_.width || target.height != size_.height || settings.Samples() != wantedSamples_) {
         DeleteTargets();
         size_ = target;
-        wantedSamples_ = settings.msaaSamples;
-        targetsFailed_ = !BuildTargets(target, settings.msaaSamples);
+        wantedSamples_ = settings.Samples();
+        targetsFailed_ = !BuildTargets(target, wantedSamples_);
         if (targetsFailed_)
             Log::Warning("renderer: no offscreen target of " + std::to_string(target.width) + "x" +
                          std::to_string(target.height) + " could be made; the post pass is off at this size");

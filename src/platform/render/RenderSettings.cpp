@@ -20,6 +20,7 @@ void RenderSettings::Reflect(Fields& f) {
     f("rimStrength", rimStrength);
     f("rimPower", rimPower);
     f("msaaSamples", msaaSamples);
+    f("browserMsaaSamples", browserMsaaSamples);
     f("bloomThreshold", bloomThreshold);
     f("bloomKnee", bloomKnee);
     f("bloomIntensity", bloomIntensity);
@@ -39,6 +40,7 @@ void RenderSettings::Reflect(Fields& f) {
     f.Require(in(rimStrength, 0, 2), "rimStrength", "must be from 0 to 2");
     f.Require(in(rimPower, 0.5f, 16), "rimPower", "must be from 0.5 to 16");
     f.Require(msaaSamples >= 0 && msaaSamples <= 16, "msaaSamples", "must be from 0 to 16");
+    f.Require(browserMsaaSamples >= 0 && browserMsaaSamples <= 16, "browserMsaaSamples", "must be from 0 to 16");
     f.Require(in(bloomThreshold, 0.1f, 8), "bloomThreshold", "must be from 0.1 to 8");
     f.Require(in(bloomKnee, 0, 4), "bloomKnee", "must be from 0 to 4");
     f.Require(in(bloomIntensity, 0, 4), "bloomIntensity", "must be from 0 to 4");
@@ -52,6 +54,14 @@ void RenderSettings::Reflect(Fields& f) {
     f.Require(ColourIn(slowTint, 2), "slowTint", "must be a colour with parts from 0 to 2");
     f.Require(in(slowBrightness, 0.2f, 2), "slowBrightness", "must be from 0.2 to 2");
     f.Require(in(gradeEaseSeconds, 0, 5), "gradeEaseSeconds", "must be from 0 to 5 seconds");
+}
+
+int RenderSettings::Samples() const {
+#ifdef __EMSCRIPTEN__
+    return browserMsaaSamples;
+#else
+    return msaaSamples;
+#endif
 }
 
 SB_REGISTER_DATA_ASSET(RenderSettings);

@@ -20,8 +20,11 @@ public:
     float rimPower = 3;
 
     // Antialiasing: multisampling with this many samples where the driver offers it, else FXAA in
-    // the post pass.
+    // the post pass. The browser build takes its own count: resolving a multisampled target is a
+    // full extra copy there, and FXAA costs a phone's browser less.
     int msaaSamples = 4;
+    int browserMsaaSamples = 0;
+    int Samples() const;
 
     // Bloom: what is brighter than the threshold (1 = the brightest a lit surface gets; only
     // emissive materials and stacked additive light go past it) glows, spread over a quarter-size
