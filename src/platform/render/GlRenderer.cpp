@@ -52,7 +52,7 @@ void GlRenderer::Render() {
         postActive_ = !reduceEffects_ && post_.Begin(target_, s);
         if (postActive_) look.outputScale = post_.OutputScale();
     }
-    WorldPasses(frame_.Lists(), gpu_, counts_, look).Draw(target_);
+    WorldPasses(frame_.Lists(), gpu_, counts_, look).Draw(postActive_ ? post_.SceneSize() : target_);
     if (postActive_) post_.End(*settings_, {grade_.Saturation(*settings_), grade_.Tint(*settings_)}, counts_);
     for (IRenderPass* pass : overlays_) pass->Draw(target_);
     lastFrameDrawCalls_ = RenderStats::drawCalls;

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sb {
@@ -28,6 +29,7 @@ void PostPass::Forget() {
     sceneFbo_ = sceneColour_ = sceneDepth_ = resolvedFbo_ = resolvedTexture_ = 0;
     bloomFbo_[0] = bloomFbo_[1] = bloomTexture_[0] = bloomTexture_[1] = 0;
     size_ = {};
+    window_ = {};
     wantedSamples_ = -1;
     samples_ = 0;
     targetsFailed_ = false;
@@ -184,11 +186,15 @@ bool PostPass::Begin(const FrameTarget& target, const RenderSettings& settings) 
     }
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    if (target.width != size_.width || target.height != size_.height || settings.Samples() != wantedSamples_) {
+    const float scale = std::clamp(settings.Scale(), 0.25f, 1.0f);
+    const FrameTarget scene{std::max(1, static_cast<int>(std::lround(target.width * scale))),
+                            std::max(1, static_cast<int>(std::lround(target.height * scale)))};
+    window_ = target;
+    if (scene.width != size_.width || scene.height != size_.height || settings.Samples() != wantedSamples_) {
         DeleteTargets();
-        size_ = target;
+        size_ = scene;
         wantedSamples_ = settings.Samples();
-        targetsFailed_ = !BuildTargets(target, wantedSamples_);
+        targetsFailed_ = !BuildTargets(scene, wantedSamples_);
         if (targetsFailed_)
             Log::Warning("renderer: no offscreen target of " + std::to_string(target.width) + "x" +
                          std::to_string(target.height) + " could be made; the post pass is off at this size");
@@ -242,7 +248,7 @@ void PostPass::End(const RenderSettings& s, const PostFrame& frame, RenderFrameC
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo_));
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, window_.width, window_.height);
     composite_.shader.Use();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloomTexture_[0]);
@@ -258,7 +264,7 @@ void PostPass::End(const RenderSettings& s, const PostFrame& frame, RenderFrameC
     glUniform1f(composite_.contrast, s.contrast);
     glUniform3fv(composite_.tint, 1, glm::value_ptr(frame.tint));
     glUniform2f(composite_.vignette, s.vignetteStrength, s.vignetteStart);
-    glUniform1f(composite_.aspect, static_cast<float>(w) / static_cast<float>(h));
+    glUniform1f(composite_.aspect, static_cast<float>(window_.width) / static_cast<float>(window_.height));
     draw();
 
     glActiveTexture(GL_TEXTURE1);

@@ -40,6 +40,8 @@ public:
 
     // The world's colour scale for this target (1, or 0.5 on an 8-bit one).
     float OutputScale() const { return floatTarget_ ? 1.0f : 0.5f; }
+    // The size the world is drawn at between Begin and End (the window's × the render scale).
+    FrameTarget SceneSize() const { return size_; }
     int Samples() const { return samples_; }
     bool FloatTarget() const { return floatTarget_; }
     const std::string& Error() const { return error_; }
@@ -65,7 +67,8 @@ private:
     Program bright_, blur_, composite_;
     unsigned vao_ = 0;
 
-    FrameTarget size_{};
+    FrameTarget size_{};   // the scene's
+    FrameTarget window_{}; // the target composited onto
     int wantedSamples_ = -1;
     int samples_ = 0;
     bool floatTarget_ = false;

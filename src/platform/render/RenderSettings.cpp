@@ -21,6 +21,8 @@ void RenderSettings::Reflect(Fields& f) {
     f("rimPower", rimPower);
     f("msaaSamples", msaaSamples);
     f("browserMsaaSamples", browserMsaaSamples);
+    f("renderScale", renderScale);
+    f("browserRenderScale", browserRenderScale);
     f("bloomThreshold", bloomThreshold);
     f("bloomKnee", bloomKnee);
     f("bloomIntensity", bloomIntensity);
@@ -40,6 +42,8 @@ void RenderSettings::Reflect(Fields& f) {
     f.Require(in(rimStrength, 0, 2), "rimStrength", "must be from 0 to 2");
     f.Require(in(rimPower, 0.5f, 16), "rimPower", "must be from 0.5 to 16");
     f.Require(msaaSamples >= 0 && msaaSamples <= 16, "msaaSamples", "must be from 0 to 16");
+    f.Require(in(renderScale, 0.25f, 1), "renderScale", "must be from 0.25 to 1");
+    f.Require(in(browserRenderScale, 0.25f, 1), "browserRenderScale", "must be from 0.25 to 1");
     f.Require(browserMsaaSamples >= 0 && browserMsaaSamples <= 16, "browserMsaaSamples", "must be from 0 to 16");
     f.Require(in(bloomThreshold, 0.1f, 8), "bloomThreshold", "must be from 0.1 to 8");
     f.Require(in(bloomKnee, 0, 4), "bloomKnee", "must be from 0 to 4");
@@ -61,6 +65,14 @@ int RenderSettings::Samples() const {
     return browserMsaaSamples;
 #else
     return msaaSamples;
+#endif
+}
+
+float RenderSettings::Scale() const {
+#ifdef __EMSCRIPTEN__
+    return browserRenderScale;
+#else
+    return renderScale;
 #endif
 }
 

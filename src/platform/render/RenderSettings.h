@@ -25,6 +25,12 @@ public:
     int msaaSamples = 4;
     int browserMsaaSamples = 0;
     int Samples() const;
+    // The world's target as a fraction of the window's pixels, upscaled by the composite (the UI
+    // stays sharp: it is drawn after, at full size). Phones' browsers draw at three device pixels
+    // a point; the world does not need them all.
+    float renderScale = 1;
+    float browserRenderScale = 0.6f;
+    float Scale() const;
 
     // Bloom: what is brighter than the threshold (1 = the brightest a lit surface gets; only
     // emissive materials and stacked additive light go past it) glows, spread over a quarter-size

@@ -452,6 +452,21 @@ TEST_F(GpuRender, ReduceEffectsDrawsStraightToTheWindowWithoutThePostPass) {
     EXPECT_TRUE(renderer_->PostActive()) << "and back on";
 }
 
+TEST_F(GpuRender, AScaledDownWorldIsUpscaledOntoTheWholeWindow) {
+    MakeCamera();
+    MakeMesh(PrimitiveType::Box, {1, 1, 0}).castShadows = false; // white, unlit, top right quarter
+    RenderSettings s;
+    NeutralLook(s);
+    s.renderScale = 0.5f;
+    renderer_->Configure(&s);
+    Frame();
+    ASSERT_TRUE(renderer_->PostActive());
+    EXPECT_EQ(renderer_->Post().SceneSize().width, kSize / 2);
+    EXPECT_GT(At(ToPixel(1), ToPixel(1)).Sum(), 3 * 240) << "the box where it stands";
+    EXPECT_TRUE(IsClear(At(ToPixel(-1), ToPixel(-1)))) << "and nothing where it does not";
+    EXPECT_TRUE(IsClear(At(kSize - 1, 0))) << "the whole window is covered, to its corners";
+}
+
 TEST_F(GpuRender, AWarmFrameWithThePostPassAllocatesNothing) {
     MakeCamera();
     MakeLight({50, 30, 0});
