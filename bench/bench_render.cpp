@@ -12,6 +12,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/SpriteRenderer.h"
@@ -139,7 +140,10 @@ void BM_RenderBuildFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBuildFrame);
 
+// A whole frame, submitted and drawn; with post (argument 1) through the post pass of the
+// built-in look (MSAA or FXAA, bloom, grade, vignette), as the game draws by default.
 void BM_RenderFullFrame(benchmark::State& state) {
+    const bool post = state.range(0) != 0;
     std::string error;
     auto window = GlWindow::Create({.width = kWidth, .height = kHeight, .hidden = true, .highDpi = false, .vsync = false,
                                     .videoDriver = "offscreen"},
@@ -154,18 +158,27 @@ void BM_RenderFullFrame(benchmark::State& state) {
     BuildArena(engine);
     GlRenderer& renderer = engine.AddSystem<GlRenderer>();
     renderer.SetTarget(kWidth, kHeight);
+    RenderSettings look;
+    if (post) renderer.Configure(&look);
     for (int i = 0; i < 60; ++i) engine.Step();
-    if (const char* path = std::getenv("STILLBLADE_ARENA_PNG")) {
+    if (const char* path = std::getenv(post ? "STILLBLADE_ARENA_POST_PNG" : "STILLBLADE_ARENA_PNG")) {
         std::vector<unsigned char> rgba;
         if (ReadPixels(kWidth, kHeight, rgba)) WritePng(path, kWidth, kHeight, rgba);
     }
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        AllocationScope scope;
         renderer.Render();
+        allocations += scope.Allocations();
         glFinish();
     }
     state.counters["drawCalls"] = renderer.LastFrameDrawCalls();
+    state.counters["postDraws"] = renderer.LastFrame().postDraws;
+    state.counters["msaa"] = renderer.Post().Samples();
+    if (post && !renderer.PostActive()) state.SkipWithError("the post pass did not run");
+    if (allocations > 0) state.SkipWithError("a warm frame allocated");
 }
-BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFullFrame)->Arg(0)->Arg(1)->ArgName("post")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace sb::bench

@@ -1,7 +1,14 @@
 #include "app/GameFrameRenderer.h"
 
+#include "core/SettingsKeys.h"
+#include "platform/Assets.h"
 #include "platform/Engine.h"
+#include "platform/LoadError.h"
+#include "platform/Log.h"
+#include "platform/SaveStore.h"
+#include "platform/Services.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/ui/FrameStatsOverlay.h"
 #include "platform/render/ui/UiRenderer.h"
@@ -11,6 +18,13 @@
 #include <algorithm>
 
 namespace sb {
+
+namespace {
+const bool declared = [] {
+    SaveStore::DeclareRange(Tags::SettingsKeys::ReduceEffects, 0, 1);
+    return true;
+}();
+} // namespace
 
 GameFrameRenderer::GameFrameRenderer() = default;
 // The passes are GL objects: this runs while the window's context is still current.
@@ -25,6 +39,27 @@ void GameFrameRenderer::Attach(Engine& engine) {
     world_->AddOverlayPass(ui_.get());
     world_->AddOverlayPass(overlay_.get());
     world_->SetTarget(width_, height_);
+
+    const RenderSettings* settings = nullptr;
+    try {
+        settings = &engine.GetAssets().Data<RenderSettings>("data/RenderSettings");
+    } catch (const LoadError& e) {
+        Log::Error(std::string("render settings: ") + e.what() + "; drawing with the built-in look");
+        fallbackSettings_ = std::make_unique<RenderSettings>();
+        settings = fallbackSettings_.get();
+    }
+    world_->Configure(settings);
+    world_->SetReduceEffects(SavedReduceEffects(Services::Saves()));
+}
+
+bool GameFrameRenderer::SavedReduceEffects(const SaveStore* saves) {
+    (void)declared;
+    return saves && saves->GetInt(Tags::SettingsKeys::ReduceEffects, 0) != 0;
+}
+
+void GameFrameRenderer::SetReduceEffects(bool reduce, SaveStore* saves) {
+    if (world_) world_->SetReduceEffects(reduce);
+    if (saves) saves->SetInt(Tags::SettingsKeys::ReduceEffects, reduce ? 1 : 0);
 }
 
 void GameFrameRenderer::Resize(int width, int height) {

@@ -14,6 +14,9 @@ struct SettingsKeys {
     static constexpr const char* ReduceMotion = "settings-reduce-motion";
     // 1 once the hint that bombs go off from shots and walls has been shown (it shows once ever).
     static constexpr const char* BombHintShown = "settings-hint-bombs-shown";
+    // 0 or 1: draw the frame without the post pass (no bloom, grade, vignette or antialiasing),
+    // for weak phones and for players who want a plain picture. Missing: 0.
+    static constexpr const char* ReduceEffects = "settings-reduce-effects";
 };
 
 } // namespace sb::Tags

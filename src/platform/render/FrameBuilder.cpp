@@ -145,7 +145,8 @@ int FrameBuilder::GatherMeshes() {
             MeshInstance inst;
             for (int c = 0; c < 4; ++c) inst.model[c] = model[c];
             for (int c = 0; c < 3; ++c) inst.normal[c] = normal[c];
-            inst.color = r->color;
+            // The material's alpha means nothing to an opaque mesh: it carries the emissive strength.
+            inst.color = Color(Vec3(r->color), r->emissive);
             lists_.instances[static_cast<size_t>(type)].push_back(inst);
             if (pass == 0) ++lists_.casterCount[static_cast<size_t>(type)];
         }
@@ -226,16 +227,18 @@ int FrameBuilder::GatherParticles() {
         const ParticleSystem* ps = ref.Get();
         if (!ps || ps->ParticleCount() == 0) continue;
         ParticleBlend blend = ParticleBlend::Alpha;
+        float glow = 1;
         int texture = 3; // SoftParticle
         if (const auto* pr = ps->GetComponent<ParticleRenderer>(); pr && pr->Enabled()) {
             blend = pr->blendMode;
             texture = TextureSlot(pr->texture);
+            glow = 1 + pr->emissive;
         }
         auto& group = lists_.particleGroups[static_cast<size_t>((blend == ParticleBlend::Additive ? kRenderTextureCount : 0) + texture)];
         ps->GetParticles(particleScratch_);
         for (const ParticleView& p : particleScratch_) {
             if (!(p.size > 0) || !(p.color.w > 0)) continue;
-            group.push_back({glm::vec4(p.position, p.size), p.color});
+            group.push_back({glm::vec4(p.position, p.size), Color(Vec3(p.color) * glow, p.color.w)});
         }
         total += static_cast<int>(particleScratch_.size());
     }
@@ -265,6 +268,7 @@ void FrameBuilder::AddLine(const LineRenderer& line, const CameraFrame& frame) {
     if (!(total > 0) || !std::isfinite(total)) return;
 
     const int texture = TextureSlot(line.texture);
+    const Color colour(Vec3(line.color) * (1 + line.emissive), line.color.w);
     const float half = line.width * 0.5f;
     // Side offsets per point: across the line and across the view, so the ribbon faces the camera.
     Vec3 lastSide = frame.right;
@@ -291,8 +295,8 @@ void FrameBuilder::AddLine(const LineRenderer& line, const CameraFrame& frame) {
         const float v0 = line.textureOffset.y, v1 = 1 + line.textureOffset.y;
         const Vec3& p0 = linePoints_[i - 1];
         const Vec3& p1 = linePoints_[i];
-        const SpriteVertex q[4] = {{p0 - side0, {u0, v0}, line.color, 0}, {p1 - side1, {u1, v0}, line.color, 0},
-                                   {p1 + side1, {u1, v1}, line.color, 0}, {p0 + side0, {u0, v1}, line.color, 0}};
+        const SpriteVertex q[4] = {{p0 - side0, {u0, v0}, colour, 0}, {p1 - side1, {u1, v0}, colour, 0},
+                                   {p1 + side1, {u1, v1}, colour, 0}, {p0 + side0, {u0, v1}, colour, 0}};
         for (int k : {0, 1, 2, 0, 2, 3}) lists_.spriteVertices.push_back(q[k]);
         lists_.spriteRuns.back().count += 6;
         along += length;
@@ -325,7 +329,7 @@ void FrameBuilder::GatherSprites(CameraFrame& frame) {
         }
         if (!std::isfinite(corners[0].x + corners[2].x + corners[0].y + corners[2].y + corners[0].z + corners[2].z)) continue;
         const float mask = static_cast<float>(static_cast<int>(s->maskInteraction));
-        AddQuad(corners, s->color, mask, TextureSlot(s->sprite));
+        AddQuad(corners, Color(Vec3(s->color) * (1 + s->emissive), s->color.w), mask, TextureSlot(s->sprite));
     }
     // Drop the marker.
     lists_.spriteRuns.erase(std::remove_if(lists_.spriteRuns.begin() + static_cast<std::ptrdiff_t>(runsBefore), lists_.spriteRuns.end(),

@@ -56,6 +56,7 @@ struct RenderFrameCounts {
     int meshDraws = 0;
     int spriteDraws = 0; // lines and sprites
     int particleDraws = 0;
+    int postDraws = 0;   // bloom, grade and vignette over the world
     int meshInstances = 0;
     int particles = 0;
     int cameras = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/render/FrameBuilder.h"
 #include "platform/render/GlResources.h"
+#include "platform/render/PostGrade.h"
+#include "platform/render/PostPass.h"
 #include "platform/render/RenderPass.h"
 #include "platform/render/Renderer.h"
 
@@ -14,6 +16,12 @@ namespace sb {
 // frame's draw lists (FrameBuilder), draws them (WorldPasses: the shadow map once, then every
 // active Camera in order of depth), then the overlay passes in the order they were added. The GL
 // objects are GlResources'; without a current context the renderer draws nothing.
+class RenderSettings;
+
+// With RenderSettings configured, the world gets the settings' hemisphere ambient and rim light,
+// and is drawn through the PostPass (antialiasing, bloom, the slow-motion grade, the vignette)
+// unless effects are reduced; without them (tests, tools) it is the plain look straight to the
+// window.
 class GlRenderer final : public Renderer {
 public:
     GlRenderer();
@@ -32,14 +40,33 @@ public:
 
     void Render() override;
 
+    // Not owned; must outlive the renderer or be replaced first. Null: the plain look, no post.
+    void Configure(const RenderSettings* settings);
+    // The player's "reduce effects": the frame goes straight to the window, no post pass at all.
+    void SetReduceEffects(bool reduce) { reduceEffects_ = reduce; }
+    bool ReduceEffects() const { return reduceEffects_; }
+    // Whether the slow-motion grade follows the time scale (a hook for a reduced-motion setting;
+    // on by default). Off, the grade eases back to none.
+    void SetSlowGrade(bool on) { slowGrade_ = on; }
+    // How far the last frame was graded towards slow motion (0..1), and whether it went through
+    // the post pass.
+    float GradeAmount() const { return grade_.Amount(); }
+    bool PostActive() const { return postActive_; }
+    const PostPass& Post() const { return post_; }
+    const RenderSettings* Settings() const { return settings_; }
+
     // The context went away (the app was sent to the background on a phone, a driver reset): its
     // objects died with it, so they are forgotten without being deleted and made again at the
     // next frame.
-    void ForgetGpuResources() { gpu_.Forget(); }
+    void ForgetGpuResources() {
+        gpu_.Forget();
+        post_.Forget();
+    }
     // Set when the GPU side could not be built (a shader did not compile); nothing is drawn.
     const std::string& Error() const { return gpu_.Error(); }
 
     const RenderFrameCounts& LastFrame() const { return counts_; }
+    const FrameLists& Lists() const { return frame_.Lists(); }
     int LastFrameDrawCalls() const override { return lastFrameDrawCalls_; }
     // The GL name of a code-generated texture ("Arrow", "IndicatorArrow", ...), once made at the
     // first frame with a context; 0 for an unknown name or before then.
@@ -55,6 +82,13 @@ private:
     FrameBuilder frame_;
     RenderFrameCounts counts_;
     int lastFrameDrawCalls_ = 0;
+    const RenderSettings* settings_ = nullptr;
+    bool reduceEffects_ = false;
+    bool slowGrade_ = true;
+    bool gradeStarted_ = false;
+    bool postActive_ = false;
+    PostGrade grade_;
+    PostPass post_;
 };
 
 } // namespace sb

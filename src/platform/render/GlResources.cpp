@@ -126,6 +126,12 @@ bool GlResources::BuildPrograms() {
     mesh_.shadows = m.Uniform("uShadows");
     mesh_.shadowTexel = m.Uniform("uShadowTexel");
     mesh_.shadowMap = m.Uniform("uShadowMap");
+    mesh_.groundTint = m.Uniform("uGroundTint");
+    mesh_.rim = m.Uniform("uRim");
+    mesh_.rimPower = m.Uniform("uRimPower");
+    mesh_.outputScale = m.Uniform("uOutputScale");
+    sprite_.outputScale = sprite_.shader.Uniform("uOutputScale");
+    particle_.outputScale = particle_.shader.Uniform("uOutputScale");
     shadow_.lightViewProjection = shadow_.shader.Uniform("uLightViewProjection");
     sprite_.viewProjection = sprite_.shader.Uniform("uViewProjection");
     sprite_.texture = sprite_.shader.Uniform("uTexture");

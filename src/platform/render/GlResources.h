@@ -19,7 +19,8 @@ struct GpuMesh {
 struct MeshProgram {
     GlShader shader;
     int viewProjection = -1, lightViewProjection = -1, lightDirection = -1, lightColor = -1, ambient = -1,
-        cameraPosition = -1, cameraForward = -1, orthographic = -1, shadows = -1, shadowTexel = -1, shadowMap = -1;
+        cameraPosition = -1, cameraForward = -1, orthographic = -1, shadows = -1, shadowTexel = -1, shadowMap = -1,
+        groundTint = -1, rim = -1, rimPower = -1, outputScale = -1;
 };
 struct ShadowProgram {
     GlShader shader;
@@ -28,13 +29,13 @@ struct ShadowProgram {
 // Sprites and lines: one vertex buffer of SpriteVertex, refilled each frame.
 struct SpriteProgram {
     GlShader shader;
-    int viewProjection = -1, texture = -1, maskInverse = -1, maskCount = -1;
+    int viewProjection = -1, texture = -1, maskInverse = -1, maskCount = -1, outputScale = -1;
     unsigned vao = 0, buffer = 0;
 };
 // Particles: a shared unit quad and a buffer of ParticleInstance, refilled each frame.
 struct ParticleProgram {
     GlShader shader;
-    int viewProjection = -1, cameraRight = -1, cameraUp = -1, texture = -1;
+    int viewProjection = -1, cameraRight = -1, cameraUp = -1, texture = -1, outputScale = -1;
     unsigned vao = 0, quad = 0, buffer = 0;
 };
 // The depth map the light sees; framebuffer 0 when the driver could not complete it.

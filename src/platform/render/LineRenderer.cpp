@@ -11,6 +11,8 @@ void LineRenderer::Reflect(Fields& f) {
     f("points", points);
     f("width", width);
     f("color", color);
+    f("emissive", emissive);
+    f.Require(emissive >= 0 && emissive <= 16, "emissive", "must be from 0 to 16");
     f("texture", texture);
     f("textureMode", textureMode);
     f("textureOffset", textureOffset);

@@ -25,6 +25,9 @@ public:
     std::vector<Vec3> points;
     float width = 0.1f;
     Color color{1};
+    // Glow: the colour is drawn × (1 + emissive), past what any lit surface reaches, so the post
+    // pass's bloom picks it up; 0 draws it as it is.
+    float emissive = 0;
     std::string texture = "White";
     LineTextureMode textureMode = LineTextureMode::Stretch;
     Vec2 textureOffset{0};

@@ -17,6 +17,9 @@ public:
     PrimitiveType mesh = PrimitiveType::Box;
     Color color{1};
     bool castShadows = true;
+    // Glow: 0 is lit as usual; above it the colour × emissive is added on top, past what any
+    // lit surface reaches, so the post pass's bloom picks it up (bullets, the portal, blasts).
+    float emissive = 0;
 
 protected:
     void OnActivate() override;

@@ -10,6 +10,8 @@ SB_REGISTER_COMPONENT(ParticleRenderer);
 void ParticleRenderer::Reflect(Fields& f) {
     f("blendMode", blendMode);
     f("texture", texture);
+    f("emissive", emissive);
+    f.Require(emissive >= 0 && emissive <= 16, "emissive", "must be from 0 to 16");
 }
 
 } // namespace sb

@@ -20,6 +20,9 @@ public:
 
     ParticleBlend blendMode = ParticleBlend::Alpha;
     std::string texture = "SoftParticle";
+    // Glow: each particle's colour is drawn × (1 + emissive), past what any lit surface reaches, so the post
+    // pass's bloom picks it up; 0 draws it as it is.
+    float emissive = 0;
 };
 
 } // namespace sb

@@ -11,6 +11,8 @@ void SpriteRenderer::Reflect(Fields& f) {
     f("sprite", sprite);
     f("size", size);
     f("color", color);
+    f("emissive", emissive);
+    f.Require(emissive >= 0 && emissive <= 16, "emissive", "must be from 0 to 16");
     f("facing", facing);
     f("maskInteraction", maskInteraction);
 }

@@ -29,6 +29,9 @@ public:
     std::string sprite = "White";
     Vec2 size{1, 1};
     Color color{1};
+    // Glow: the colour is drawn × (1 + emissive), past what any lit surface reaches, so the post
+    // pass's bloom picks it up; 0 draws it as it is.
+    float emissive = 0;
     SpriteFacing facing = SpriteFacing::Up;
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
 

@@ -97,7 +97,8 @@ void WorldPasses::DrawCamera(const CameraFrame& f) {
     const Camera& cam = *f.camera;
     glDepthMask(GL_TRUE);
     if (cam.clearFlags == CameraClear::SolidColor) {
-        glClearColor(cam.clearColor.x, cam.clearColor.y, cam.clearColor.z, cam.clearColor.w);
+        const float k = look_.outputScale;
+        glClearColor(cam.clearColor.x * k, cam.clearColor.y * k, cam.clearColor.z * k, cam.clearColor.w);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (cam.clearFlags == CameraClear::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -136,6 +137,10 @@ void WorldPasses::DrawMeshes(const CameraFrame& f) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gl_.Shadow().depth);
     glUniform1i(p.shadowMap, 1);
+    glUniform3fv(p.groundTint, 1, glm::value_ptr(look_.groundTint));
+    glUniform3fv(p.rim, 1, glm::value_ptr(look_.rim));
+    glUniform1f(p.rimPower, look_.rimPower);
+    glUniform1f(p.outputScale, look_.outputScale);
     for (int i = 0; i < kPrimitiveTypeCount; ++i) {
         const auto& list = lists_.instances[static_cast<size_t>(i)];
         if (list.empty()) continue;
@@ -158,6 +163,7 @@ void WorldPasses::DrawSprites(const CameraFrame& f) {
     if (lists_.maskCount > 0)
         glUniformMatrix4fv(p.maskInverse, lists_.maskCount, GL_FALSE, glm::value_ptr(lists_.maskInverse[0]));
     glUniform1i(p.maskCount, lists_.maskCount);
+    glUniform1f(p.outputScale, look_.outputScale);
     glBindVertexArray(p.vao);
     for (int r = f.runFirst; r < f.runFirst + f.runCount; ++r) {
         const SpriteRun& run = lists_.spriteRuns[static_cast<size_t>(r)];
@@ -182,6 +188,7 @@ void WorldPasses::DrawParticles(const CameraFrame& f) {
             glUniform3fv(p.cameraRight, 1, glm::value_ptr(f.right));
             glUniform3fv(p.cameraUp, 1, glm::value_ptr(f.up));
             glUniform1i(p.texture, 0);
+            glUniform1f(p.outputScale, look_.outputScale);
             glBindVertexArray(p.vao);
             glBindBuffer(GL_ARRAY_BUFFER, p.buffer);
             glEnableVertexAttribArray(1);

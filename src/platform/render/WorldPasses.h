@@ -6,6 +6,15 @@ namespace sb {
 
 class GlResources;
 
+// What the renderer's settings add to every scene's lighting, and the headroom of the target the
+// world draws into. The defaults are the plain look: flat ambient, a faint rim, full range.
+struct WorldLook {
+    Vec3 groundTint{1};     // hemisphere ambient: the light's ambient × this on faces turned down
+    Vec3 rim{0.25f};        // rim light colour × strength
+    float rimPower = 3;
+    float outputScale = 1;  // colours are written × this (a target without room above 1 takes 0.5)
+};
+
 // The GL half of a world frame: uploads one frame's lists, renders the shadow map, then draws
 // every camera in order (opaque primitives, then lines and sprites, then particles). Holds no
 // state of its own; it lives for one frame. All renderers of one primitive are one instanced draw
@@ -17,8 +26,8 @@ class GlResources;
 // was bound before.
 class WorldPasses {
 public:
-    WorldPasses(const FrameLists& lists, const GlResources& gl, RenderFrameCounts& counts)
-        : lists_(lists), gl_(gl), counts_(counts) {}
+    WorldPasses(const FrameLists& lists, const GlResources& gl, RenderFrameCounts& counts, const WorldLook& look = {})
+        : lists_(lists), gl_(gl), counts_(counts), look_(look) {}
 
     // Adds every draw to RenderStats::drawCalls and to the frame's counts.
     void Draw(const FrameTarget& target);
@@ -34,6 +43,7 @@ private:
     const FrameLists& lists_;
     const GlResources& gl_;
     RenderFrameCounts& counts_;
+    const WorldLook& look_;
 };
 
 } // namespace sb

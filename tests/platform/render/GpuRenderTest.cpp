@@ -9,11 +9,13 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderShaders.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/SpriteMask.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/window/GlWindow.h"
+#include "core/AllocationCounting.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -333,6 +335,150 @@ TEST_F(GpuRender, OverlaysDrawAfterTheCamerasAndCountInTheFrame) {
     renderer_->RemoveOverlayPass(&pass);
     Frame();
     EXPECT_EQ(pass.draws, 1);
+}
+
+// Settings that change nothing but run the post pass: flat ambient, the plain rim, no grade,
+// no bloom, no vignette.
+void NeutralLook(RenderSettings& s) {
+    s.groundAmbient = Color(1);
+    s.rimColor = Color(1);
+    s.rimStrength = 0.25f;
+    s.saturation = 1;
+    s.contrast = 1;
+    s.vignetteStrength = 0;
+    s.bloomIntensity = 0;
+}
+
+TEST_F(GpuRender, PostPassWithANeutralLookDrawsThePlainFrameAndCountsItsFourDraws) {
+    MakeCamera();
+    MakeLight({40, 20, 0});
+    MakeMesh(PrimitiveType::Box, {0, 0, 0}, Vec3(1.5f), {30, 40, 0}).color = Color(0.8f, 0.5f, 0.3f, 1);
+    Frame();
+    const std::vector<unsigned char> plain = pixels_;
+    const int plainDraws = RenderStats::lastFrameDrawCalls;
+    RenderSettings neutral;
+    NeutralLook(neutral);
+    renderer_->Configure(&neutral);
+    Frame();
+    ASSERT_TRUE(renderer_->PostActive()) << "the offscreen target could not be made";
+    EXPECT_EQ(renderer_->LastFrame().postDraws, 4);
+    EXPECT_EQ(RenderStats::lastFrameDrawCalls, plainDraws + 4);
+    // Only the box's outline may differ (it is antialiased now); everything else to a level.
+    int differing = 0;
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(pixels_[i + c] - plain[i + c]) > 2) {
+                ++differing;
+                break;
+            }
+    EXPECT_LT(differing, kSize * 4) << "more than the outline changed"; // the outline is about 150 px
+    EXPECT_GT(pixels_.size(), 0u);
+}
+
+TEST_F(GpuRender, EdgesAreSmoothedByMultisamplingOrElseFxaa) {
+    MakeCamera();
+    MakeMesh(PrimitiveType::Box, {0, 0, 0}, Vec3(2), {0, 0, 30}).castShadows = false; // white, unlit
+    const auto mixedPixels = [this] {
+        int mixed = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Pixel p = At(x, y);
+                if (!IsClear(p) && p.Sum() < 3 * 250) ++mixed;
+            }
+        return mixed;
+    };
+    Frame();
+    const int hard = mixedPixels();
+    EXPECT_LT(hard, 4) << "without the post pass an edge pixel is box or background";
+    struct Case {
+        int samples;
+        bool multisampled;
+    } cases[] = {{4, true}, {0, false}};
+    for (const Case& c : cases) {
+        RenderSettings s;
+        NeutralLook(s);
+        s.msaaSamples = c.samples;
+        renderer_->Configure(&s);
+        Frame();
+        ASSERT_TRUE(renderer_->PostActive());
+        if (c.multisampled && renderer_->Post().Samples() == 0) ADD_FAILURE() << "the driver offers no multisampling here";
+        if (!c.multisampled) EXPECT_EQ(renderer_->Post().Samples(), 0);
+        EXPECT_GT(mixedPixels(), 40) << c.samples << " samples: the tilted box's edges show no in-between pixels";
+    }
+}
+
+TEST_F(GpuRender, EmissiveMaterialsBloomPastTheirEdgeAndLitOnesDoNot) {
+    MakeCamera();
+    MeshRenderer& ball = MakeMesh(PrimitiveType::Sphere, {0, 0, 0}, Vec3(0.8f));
+    ball.castShadows = false;
+    ball.color = Color(1, 0.6f, 0.2f, 1);
+    RenderSettings s;
+    NeutralLook(s);
+    s.bloomIntensity = 1;
+    renderer_->Configure(&s);
+    // A pixel a little outside the ball's rim (radius 0.4 → 6.4 px from the centre).
+    const int x = kSize / 2 + 10, y = kSize / 2;
+    struct Case {
+        float emissive;
+        bool glows;
+    } cases[] = {{0, false}, {3, true}};
+    for (const Case& c : cases) {
+        ball.emissive = c.emissive;
+        Frame();
+        ASSERT_TRUE(renderer_->PostActive());
+        const Pixel p = At(x, y);
+        if (c.glows) EXPECT_GT(p.r, 26 + 25) << "no glow around an emissive ball";
+        else EXPECT_TRUE(IsClear(p)) << "a plain ball glows: " << p.r << "," << p.g << "," << p.b;
+    }
+}
+
+TEST_F(GpuRender, ReduceEffectsDrawsStraightToTheWindowWithoutThePostPass) {
+    MakeCamera();
+    MakeMesh(PrimitiveType::Box, {0, 0, 0}).castShadows = false;
+    const RenderSettings look; // the built-in look: vignette on
+    renderer_->Configure(&look);
+    Frame();
+    ASSERT_TRUE(renderer_->PostActive());
+    const int withPost = RenderStats::lastFrameDrawCalls;
+    EXPECT_LT(At(0, 0).Sum(), At(kSize / 2, 2).Sum()) << "the vignette darkens the corner";
+    renderer_->SetReduceEffects(true);
+    Frame();
+    EXPECT_FALSE(renderer_->PostActive());
+    EXPECT_EQ(renderer_->LastFrame().postDraws, 0);
+    EXPECT_EQ(RenderStats::lastFrameDrawCalls, withPost - 4);
+    EXPECT_TRUE(IsClear(At(0, 0))) << "no vignette, no grade: the clear colour as it is";
+    renderer_->SetReduceEffects(false);
+    Frame();
+    EXPECT_TRUE(renderer_->PostActive()) << "and back on";
+}
+
+TEST_F(GpuRender, AScaledDownWorldIsUpscaledOntoTheWholeWindow) {
+    MakeCamera();
+    MakeMesh(PrimitiveType::Box, {1, 1, 0}).castShadows = false; // white, unlit, top right quarter
+    RenderSettings s;
+    NeutralLook(s);
+    s.renderScale = 0.5f;
+    renderer_->Configure(&s);
+    Frame();
+    ASSERT_TRUE(renderer_->PostActive());
+    EXPECT_EQ(renderer_->Post().SceneSize().width, kSize / 2);
+    EXPECT_GT(At(ToPixel(1), ToPixel(1)).Sum(), 3 * 240) << "the box where it stands";
+    EXPECT_TRUE(IsClear(At(ToPixel(-1), ToPixel(-1)))) << "and nothing where it does not";
+    EXPECT_TRUE(IsClear(At(kSize - 1, 0))) << "the whole window is covered, to its corners";
+}
+
+TEST_F(GpuRender, AWarmFrameWithThePostPassAllocatesNothing) {
+    MakeCamera();
+    MakeLight({50, 30, 0});
+    MakeMesh(PrimitiveType::Box, {0, 0, 0}).emissive = 1;
+    MakeMesh(PrimitiveType::Plane, {0, -1, 0}, Vec3(3));
+    const RenderSettings look;
+    renderer_->Configure(&look);
+    for (int i = 0; i < 3; ++i) engine_->Step();
+    ASSERT_TRUE(renderer_->PostActive());
+    const uint64_t before = test::AllocationCount();
+    for (int i = 0; i < 5; ++i) engine_->Step();
+    EXPECT_EQ(test::AllocationCount() - before, 0u);
 }
 
 TEST_F(GpuRender, ShadersAlsoCompileAsGlslEs300) {
