@@ -1,8 +1,14 @@
 // The bot plays every built-in level once, headless, from a fresh save, the whole game loaded as
 // it runs: menu, loading, battles, result screens. One iteration is one play-through; it must
 // take under 10 s of wall time. The counters give the distribution of the time of one frame
-// (the bot's step and the engine's), so a slow plan or a slow battle frame shows as a tail.
+// (the bot's step and the engine's), so a slow plan or a slow battle frame shows as a tail, and
+// of the frames of a level change: the win's frame (the one that saves) and the worst frame from
+// a win to the next battle's start (result screen, loading, building the level).
+// STILLBLADE_BOT_LEVELS=N plays on until N levels are won (no wall-time limit then): 367 is the
+// hour of game of `stillblade --headless --autoplay --frames 216000`.
 #include "app/bot/AutoPlayer.h"
+#include "core/EventKeys.h"
+#include "core/EventsManager.h"
 #include "flow/LevelDatas.h"
 #include "flow/LevelManager.h"
 #include "platform/Assets.h"
@@ -13,8 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <any>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,9 +34,16 @@ namespace {
 constexpr double Frame = 1.0 / 60;
 constexpr int FramesPerLevel = 1800; // half a minute of frames; the bot needs under ten seconds
 
+struct BattleStarts : IEventHandler {
+    bool started = false;
+    void OnEvent(std::string_view, std::span<const std::any>) override { started = true; }
+};
+
 void BM_BotPlaysEveryLevel(benchmark::State& state) {
-    const int levels = static_cast<int>(state.range(0));
+    const char* asked = std::getenv("STILLBLADE_BOT_LEVELS");
+    const int levels = asked ? std::max(1, std::atoi(asked)) : static_cast<int>(state.range(0));
     std::vector<double> frameTimes;
+    double winWorst = 0, changeWorst = 0;
     frameTimes.reserve(static_cast<size_t>(levels * FramesPerLevel));
     int won = 0;
     long long frames = 0;
@@ -43,17 +59,32 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
             Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
             engine.Scenes().LoadScene(0);
             AutoPlayer bot(engine);
+            BattleStarts starts;
+            EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, starts);
             frameTimes.clear();
+            winWorst = changeWorst = 0;
+            bool changing = false;
             for (int f = 0; f < levels * FramesPerLevel && LevelManager::CompletedLevelsCount() < levels; ++f) {
+                const int wonBefore = LevelManager::CompletedLevelsCount();
+                starts.started = false;
                 const auto start = std::chrono::steady_clock::now();
                 bot.Step();
                 engine.Step(Frame);
-                frameTimes.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+                const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                frameTimes.push_back(us);
+                if (LevelManager::CompletedLevelsCount() != wonBefore) {
+                    winWorst = std::max(winWorst, us);
+                    changing = true;
+                }
+                if (changing) changeWorst = std::max(changeWorst, us);
+                if (starts.started) changing = false;
             }
+            EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, starts);
             won = LevelManager::CompletedLevelsCount();
             frames = static_cast<long long>(frameTimes.size());
         }
         Services::SetSaveStore(nullptr);
+        saves.Flush(); // the last win's save may still be being written in the folder
         std::filesystem::remove_all(dir);
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
@@ -61,7 +92,7 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
         state.SkipWithError(("the bot won " + std::to_string(won) + " of " + std::to_string(levels) + " levels").c_str());
         return;
     }
-    if (wall >= 10) {
+    if (wall >= 10 && !asked) {
         state.SkipWithError(("the play-through took " + std::to_string(wall) + " s of wall time, over 10 s").c_str());
         return;
     }
@@ -73,6 +104,8 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     state.counters["frame_median_us"] = at(0.5);
     state.counters["frame_p99_us"] = at(0.99);
     state.counters["frame_worst_us"] = frameTimes.back();
+    state.counters["win_frame_worst_us"] = winWorst;
+    state.counters["change_frame_worst_us"] = changeWorst;
 }
 
 } // namespace

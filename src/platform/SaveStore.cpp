@@ -173,8 +173,10 @@ bool SaveStore::InDeclaredRange(std::string_view key, int value)
     return RangeProblem(key, value).empty();
 }
 
-SaveStore::SaveStore(fs::path dir, ReadFaultInjector readFaults)
-    : dir_(std::move(dir)), readInjector_(std::move(readFaults))
+SaveStore::SaveStore(fs::path dir, ReadFaultInjector readFaults, SaveWriter::Mode mode)
+    : dir_(std::move(dir)), file_(dir_ / kSaveName), temp_(dir_ / kTempName), backup_(dir_ / kBackupName),
+      backupTemp_(dir_ / kBackupTempName), bad_(dir_ / kBadName), readInjector_(std::move(readFaults)),
+      writer_([this](std::string bytes) { return Write(std::move(bytes)); }, mode)
 {
     std::error_code error;
     fs::create_directories(dir_, error);
@@ -186,20 +188,22 @@ SaveStore::SaveStore(fs::path dir, ReadFaultInjector readFaults)
 
 void SaveStore::Load()
 {
-    const fs::path file = dir_ / kSaveName;
-    const fs::path backup = dir_ / kBackupName;
+    const fs::path& file = file_;
+    const fs::path& backup = backup_;
 
     ReadResult main = ReadSaveFileWithRetry(file, readInjector_);
     if (main.status == ReadStatus::Ok) {
         values_ = std::move(main.values);
         main_ = MainFile::HoldsValues;
+        // Parsed JSON holds valid UTF-8 only, so this cannot throw.
+        mainBytes_ = Serialise(values_);
         return;
     }
 
     main_ = MainFile::Absent;
     if (main.status == ReadStatus::Bad) {
         Log::Warning("save: " + file.string() + " " + main.problem + "; " +
-                     MoveAside(file, dir_ / kBadName) + " and using the backup " + backup.string() +
+                     MoveAside(file, bad_) + " and using the backup " + backup.string() +
                      " if there is one");
     } else if (main.status == ReadStatus::Unreadable) {
         // Most likely a good save behind a passing fault: left exactly as it is, so a later start
@@ -243,7 +247,7 @@ bool SaveStore::SetInt(std::string_view key, int value)
     }
     Values next = values_;
     next.insert_or_assign(std::string(key), value);
-    return Write(std::move(next));
+    return Change(std::move(next));
 }
 
 bool SaveStore::DeleteKey(std::string_view key)
@@ -253,12 +257,39 @@ bool SaveStore::DeleteKey(std::string_view key)
         return true;
     Values next = values_;
     next.erase(std::string(key));
-    return Write(std::move(next));
+    return Change(std::move(next));
 }
 
-bool SaveStore::Write(Values next)
+// The bytes are made here, on the game's thread, when the change is made: a key JSON cannot hold
+// is refused before the game sees it in memory, and the writer's thread only moves bytes to disk.
+bool SaveStore::Change(Values next)
 {
-    const bool saved = Commit(std::move(next));
+    std::string bytes;
+    try {
+        bytes = Serialise(next);
+    } catch (const nlohmann::json::exception& error) {
+        // Only a key that is not valid UTF-8 gets here; JSON cannot hold it faithfully.
+        Log::Warning("save: cannot save " + file_.string() + ": a key is not valid UTF-8 (" + error.what() + ")");
+        return false;
+    }
+    values_ = std::move(next);
+    writer_.Submit(std::move(bytes));
+    return true;
+}
+
+void SaveStore::SetAfterWrite(std::function<void(bool saved)> hook)
+{
+    writer_.WhileIdle([&] { afterWrite_ = std::move(hook); });
+}
+
+void SaveStore::SetFaultInjector(std::function<int(SaveStage)> injector)
+{
+    writer_.WhileIdle([&] { injector_ = std::move(injector); });
+}
+
+bool SaveStore::Write(std::string bytes)
+{
+    const bool saved = Commit(std::move(bytes));
     if (afterWrite_)
         afterWrite_(saved);
     return saved;
@@ -299,42 +330,33 @@ std::string SyncProblem(const fs::path& dir, int err)
 // new save goes to the backup, the file the next start falls back to (CommitBesideUnreadable).
 // Longer than most functions on purpose: the order of the steps is what keeps a save safe, and
 // it reads as one sequence here rather than spread over helpers.
-bool SaveStore::Commit(Values next)
+bool SaveStore::Commit(std::string bytes)
 {
-    const fs::path file = dir_ / kSaveName;
-    const fs::path temp = dir_ / kTempName;
-    const fs::path backupTemp = dir_ / kBackupTempName;
-    const fs::path backup = dir_ / kBackupName;
+    const fs::path& file = file_;
+    const fs::path& temp = temp_;
+    const fs::path& backupTemp = backupTemp_;
+    const fs::path& backup = backup_;
 
     // What save.json holds now, when it is worth keeping as the backup.
-    std::optional<Values> current;
+    const std::string* current = nullptr;
+    std::string readNow;
     if (main_ == MainFile::HoldsValues)
-        current = values_;
+        current = &mainBytes_;
     if (main_ == MainFile::Unreadable) {
         ReadResult now = ReadSaveFileWithRetry(file, readInjector_);
         switch (now.status) {
-        case ReadStatus::Ok: current = std::move(now.values); break;
+        case ReadStatus::Ok:
+            // Parsed JSON holds valid UTF-8 only, so this cannot throw.
+            readNow = Serialise(now.values);
+            current = &readNow;
+            break;
         case ReadStatus::Missing: main_ = MainFile::Absent; break;
         case ReadStatus::Bad:
             main_ = MainFile::Absent;
-            Log::Warning("save: " + file.string() + " " + now.problem + "; " +
-                         MoveAside(file, dir_ / kBadName));
+            Log::Warning("save: " + file.string() + " " + now.problem + "; " + MoveAside(file, bad_));
             break;
-        case ReadStatus::Unreadable: return CommitBesideUnreadable(next, now.problem);
+        case ReadStatus::Unreadable: return CommitBesideUnreadable(bytes, now.problem);
         }
-    }
-
-    std::string bytes;
-    std::string oldBytes;
-    try {
-        bytes = Serialise(next);
-        if (current)
-            oldBytes = Serialise(*current);
-    } catch (const nlohmann::json::exception& error) {
-        // Only a key that is not valid UTF-8 gets here; JSON cannot hold it faithfully.
-        Log::Warning("save: cannot save " + file.string() + ": a key is not valid UTF-8 (" +
-                     error.what() + ")");
-        return false;
     }
 
     auto fail = [&](const StepError& step) { return Failed(file, step, {temp, backupTemp}); };
@@ -345,7 +367,7 @@ bool SaveStore::Commit(Values next)
     if (current) {
         if (const int err = Injected(&injector_, SaveStage::Backup))
             return fail({SaveStage::Backup, err, backup});
-        if (auto step = WriteSyncedFile(backupTemp, oldBytes, nullptr))
+        if (auto step = WriteSyncedFile(backupTemp, *current, nullptr))
             return fail({SaveStage::Backup, step->err, step->file});
         if (::rename(backupTemp.c_str(), backup.c_str()) != 0)
             return fail({SaveStage::Backup, errno, backup});
@@ -358,9 +380,9 @@ bool SaveStore::Commit(Values next)
     if (err != 0)
         return fail({SaveStage::Rename, err, file});
 
-    // From here the new save is what everyone reading the folder sees, so the store must say
-    // so too, even if making the rename durable fails below.
-    values_ = std::move(next);
+    // From here the new save is what everyone reading the folder sees, and the one the next
+    // write keeps as the backup, even if making the rename durable fails below.
+    mainBytes_ = std::move(bytes);
     main_ = MainFile::HoldsValues;
 
     err = Injected(&injector_, SaveStage::SyncDir);
@@ -377,22 +399,14 @@ bool SaveStore::Commit(Values next)
 // nor renamed. The new save becomes the backup, which is what a start that still cannot read
 // save.json uses, and is no older than what it replaces (the values in play came from it). An
 // unreadable backup is not replaced either: then nothing is saved.
-bool SaveStore::CommitBesideUnreadable(const Values& next, const std::string& why)
+bool SaveStore::CommitBesideUnreadable(const std::string& bytes, const std::string& why)
 {
-    const fs::path file = dir_ / kSaveName;
-    const fs::path backupTemp = dir_ / kBackupTempName;
-    const fs::path backup = dir_ / kBackupName;
+    const fs::path& file = file_;
+    const fs::path& backupTemp = backupTemp_;
+    const fs::path& backup = backup_;
     if (backupUnreadable_) {
         Log::Warning("save: cannot save " + file.string() + ": it " + why + ", and the backup " +
                      backup.string() + " could not be read either; both are left as they are");
-        return false;
-    }
-    std::string bytes;
-    try {
-        bytes = Serialise(next);
-    } catch (const nlohmann::json::exception& error) {
-        Log::Warning("save: cannot save " + file.string() + ": a key is not valid UTF-8 (" +
-                     error.what() + ")");
         return false;
     }
     auto fail = [&](const StepError& step) { return Failed(file, step, {backupTemp}); };
@@ -403,7 +417,6 @@ bool SaveStore::CommitBesideUnreadable(const Values& next, const std::string& wh
         err = errno;
     if (err != 0)
         return fail({SaveStage::Rename, err, backup});
-    values_ = next;
 
     err = Injected(&injector_, SaveStage::SyncDir);
     if (err == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SaveWriter.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -33,8 +35,14 @@ std::string_view SaveReadStageName(SaveReadStage stage);
 // left) is tried once more and otherwise left exactly where it is: the run plays on from the
 // backup, and no write replaces or renames it while it stays so (see Commit).
 //
+// The values in memory are the truth for the game: GetInt after SetInt returns the new value at
+// once, and a write that fails changes nothing in memory. The files are written by a SaveWriter,
+// on a thread of its own (Inline: on the caller's, as in the browser build): a change queues the
+// whole save and returns, changes that pile up are written as one, and the destructor waits for
+// the last. Flush waits for the writer and says whether the last write saved.
+//
 // One store per folder and one game process at a time: the temporary file names are fixed.
-// Not thread-safe; saves happen on the game thread at rare moments (a level completed).
+// Its methods are for one thread, the game's; saves happen at rare moments (a level completed).
 class SaveStore {
 public:
     // Called before each step of reading `file`; a nonzero errno makes that step fail as if the
@@ -61,31 +69,47 @@ public:
     // Creates the folder if needed and reads the save. A folder that cannot be created is only
     // warned about: reads then see no keys and every write reports its failure. `readFaults`
     // (for tests) is kept for every later read too.
-    explicit SaveStore(std::filesystem::path dir, ReadFaultInjector readFaults = {});
+    explicit SaveStore(std::filesystem::path dir, ReadFaultInjector readFaults = {},
+                       SaveWriter::Mode mode = SaveWriter::DefaultMode);
+    // Writes what is still queued before it returns.
+    ~SaveStore() = default;
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
 
     bool HasKey(std::string_view key) const;
     int GetInt(std::string_view key, int defaultValue = 0) const;
 
-    // Both write the whole save before returning. On failure they log a warning naming the file
-    // and the OS error, return false, and the store and the file keep the old values. True means
-    // the new value is in the file the next start reads; when only its durability is in doubt
-    // (syncing the folder failed) or save.json could not be read and the value went to the backup
-    // instead, that is said in one warning and the call still returns true.
+    // Both change the value in memory at once and queue the whole save to be written. SetInt
+    // returns false, with a warning, and changes nothing when the value cannot be kept: outside
+    // the range declared for its key, or a key that is not valid UTF-8 (JSON cannot hold it).
+    // A write that then fails logs one warning naming the file and the OS error, and leaves the
+    // files as they were; the next write carries every value in memory, so it retries this one.
+    // When only the durability of a write is in doubt (syncing the folder failed) or save.json
+    // could not be read and the save went to the backup instead, one warning says so and the
+    // write counts as saved.
     bool SetInt(std::string_view key, int value);
-    // Removing a key that is not there succeeds without touching the disk.
+    // Removing a key that is not there succeeds without touching the disk. Always true.
     bool DeleteKey(std::string_view key);
+
+    // Waits until every change so far is written; true when the last write saved it where the
+    // next start reads it (or nothing was written). Tests call it before they look at the files.
+    bool Flush() { return writer_.Flush(); }
 
     std::filesystem::path FilePath() const { return dir_ / "save.json"; }
 
-    // Called after every write that reached the files (SetInt and DeleteKey, saved or not), with
-    // its result: where the files are only a mirror of the real storage (the browser's IndexedDB
-    // under Emscripten's IDBFS), the platform copies them over then. A refused value and the
-    // removal of an absent key touch no file and call nothing. Empty removes the hook.
-    void SetAfterWrite(std::function<void(bool saved)> hook) { afterWrite_ = std::move(hook); }
+    // Called after every write that reached the files, saved or not, with its result: where the
+    // files are only a mirror of the real storage (the browser's IndexedDB under Emscripten's
+    // IDBFS), the platform copies them over then. Changes written together are one write. A
+    // refused value and the removal of an absent key touch no file and call nothing. Runs on the
+    // thread that wrote: the writer's, or in Inline mode (the browser's) the caller's, inside
+    // SetInt or DeleteKey. Empty removes the hook.
+    void SetAfterWrite(std::function<void(bool saved)> hook);
 
-    // For tests: called before each stage of a write; a nonzero errno makes that stage fail as if
-    // the OS had returned it. An empty function removes the hook.
-    void SetFaultInjector(std::function<int(SaveStage)> injector) { injector_ = std::move(injector); }
+    // For tests: called before each stage of a write, on the writer's thread; a nonzero errno
+    // makes that stage fail as if the OS had returned it. An empty function removes the hook.
+    void SetFaultInjector(std::function<int(SaveStage)> injector);
+
+    SaveWriter::Mode WriteMode() const { return writer_.GetMode(); }
 
 private:
     using Values = std::map<std::string, int, std::less<>>;
@@ -98,19 +122,31 @@ private:
     };
 
     void Load();
-    bool Commit(Values next);
-    bool Write(Values next);
-    bool CommitBesideUnreadable(const Values& next, const std::string& why);
+    // Queues `next` (already checked) as the new save; false, with a warning, when JSON cannot
+    // hold one of its keys.
+    bool Change(Values next);
+    // The writer's side: everything from here to the end of the class but the paths belongs to
+    // the writer's thread once the first write is queued (before that, to the constructor).
+    bool Write(std::string bytes);
+    bool Commit(std::string bytes);
+    bool CommitBesideUnreadable(const std::string& bytes, const std::string& why);
 
     std::filesystem::path dir_;
-    Values values_;
+    // Made once, so a write allocates nothing on the writer's thread unless it fails.
+    std::filesystem::path file_, temp_, backup_, backupTemp_, bad_;
+    Values values_; // the game's truth
+
     MainFile main_ = MainFile::Absent;
+    // What save.json holds when main_ is HoldsValues, as the store writes it: the next backup.
+    std::string mainBytes_;
     // The backup was there but could not be read; it is only replaced by the normal rotation
     // (the current save becoming the backup), never by a write that bypasses save.json.
     bool backupUnreadable_ = false;
     std::function<int(SaveStage)> injector_;
     std::function<void(bool)> afterWrite_;
     ReadFaultInjector readInjector_;
+    // Last: destroyed first, so the final write still finds everything above.
+    SaveWriter writer_;
 };
 
 } // namespace sb

@@ -58,6 +58,7 @@ TEST_F(CompletedCount, AtIntMaxAWinKeepsTheCountThereAndTheNextLevelIsStillCreat
 
     Controller()->OnWinTheGame.Raise(); // as if the exit had been entered
     EXPECT_EQ(LevelManager::CompletedLevelsCount(), INT_MAX);
+    EXPECT_TRUE(saves->Flush());
     EXPECT_EQ(CountInFile("save.json"), INT_MAX);
     ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
     Click("Next");
@@ -105,6 +106,7 @@ TEST_F(CompletedCount, AWinWhoseFolderSyncFailsIsReportedOnce) {
     LogCapture capture;
     Controller()->OnWinTheGame.Raise();
     EXPECT_EQ(LevelManager::CompletedLevelsCount(), 1);
+    EXPECT_TRUE(saves->Flush());
     EXPECT_EQ(CountInFile("save.json"), 1);
     EXPECT_EQ(capture.Count(LogLevel::Warning) + capture.Count(LogLevel::Error), 1);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "in place"));

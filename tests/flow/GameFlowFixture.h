@@ -76,6 +76,7 @@ protected:
     }
     ~GameFlow() override {
         Services::SetSaveStore(nullptr);
+        saves.reset(); // its writer may still be at work in the folder
         std::filesystem::remove_all(saveDir);
     }
     void SetUp() override {

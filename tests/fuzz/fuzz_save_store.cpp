@@ -8,8 +8,8 @@
 //
 // The store is made on the folder, read, written once and read again by a second store. Its
 // promises: it never crashes; when save.json is a good save it holds exactly that; every value
-// it reports came from save.json or its backup; a write that succeeds is on disk, reads back in
-// a new store, and keeps the other values.
+// it reports came from save.json or its backup; an accepted value reads back at once; a write
+// that succeeds (Flush says so) is on disk, reads back in a new store, and keeps the other values.
 #include "FuzzSupport.h"
 
 #include "platform/SaveStore.h"
@@ -207,8 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int value = static_cast<int>(size % 1000);
     Values expected = seen;
     expected[key] = value;
-    if (store.SetInt(key, value)) {
-        Expect(store.GetInt(key, -1) == value, "a successful write is not what the store reads back");
+    const bool accepted = store.SetInt(key, value);
+    if (accepted) Expect(store.GetInt(key, -1) == value, "an accepted value is not what the store reads back at once");
+    if (accepted && store.Flush()) {
         const std::optional<Values> onDisk = AsSave(Parse(ReadAll(gDir / "save.json")));
         Expect(onDisk && *onDisk == expected, "a successful write left save.json without exactly the store's values");
         sb::SaveStore again(gDir);
@@ -218,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "a new store does not read back what was written for \"" + k + "\"");
         }
     } else {
-        for (const auto& [k, v] : seen) Expect(store.GetInt(k, v == 0 ? 1 : 0) == v, "a failed write changed the store");
+        // Refused or not written: every other value in play stays as it was.
+        for (const auto& [k, v] : seen)
+            if (k != key || !accepted) Expect(store.GetInt(k, v == 0 ? 1 : 0) == v, "a failed write changed the store");
     }
     return 0;
 }

@@ -92,6 +92,7 @@ TEST_P(SaveStoreCorruptTest, FallsBackToTheBackup)
 
     // The next save recreates save.json and leaves the good backup alone.
     EXPECT_TRUE(store.SetInt("level", 2));
+    EXPECT_TRUE(store.Flush());
     SaveStore reloaded(dir_);
     EXPECT_EQ(reloaded.GetInt("level"), 2);
     EXPECT_EQ(reloaded.GetInt("gold"), 10);
@@ -141,6 +142,7 @@ TEST_F(SaveStoreTest, AValueOutsideItsDeclaredRangeIsNeverWritten)
 {
     SaveStore store(dir_);
     ASSERT_TRUE(store.SetInt(kRangedKey, 10));
+    ASSERT_TRUE(store.Flush());
     log_.Clear();
     for (const int value : {-1, 11, INT_MIN, INT_MAX}) {
         EXPECT_FALSE(store.SetInt(kRangedKey, value)) << value;
@@ -172,6 +174,7 @@ TEST_F(SaveStoreTest, ACorruptSaveAndBackupReadAsNoProgress)
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json.bak").string()));
 
     EXPECT_TRUE(store.SetInt("level", 1));
+    EXPECT_TRUE(store.Flush());
     log_.Clear();
     SaveStore reloaded(dir_);
     EXPECT_EQ(reloaded.GetInt("level"), 1);

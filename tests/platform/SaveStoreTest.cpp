@@ -66,6 +66,7 @@ TEST_F(SaveStoreTest, CreatesAMissingNestedFolder)
     SaveStore store(dir_);
     EXPECT_TRUE(fs::is_directory(dir_));
     EXPECT_TRUE(store.SetInt("k", 1));
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(SaveStore(dir_).GetInt("k"), 1);
 }
 
@@ -89,6 +90,7 @@ TEST_F(SaveStoreTest, EachWriteKeepsThePreviousSaveAsBackup)
     {
         SaveStore store(dir_);
         ASSERT_TRUE(store.SetInt("level", 1));
+        ASSERT_TRUE(store.Flush()); // Two writes, not one: changes that queue up are written together.
         ASSERT_TRUE(store.SetInt("level", 2));
     }
     WriteFile("save.json", "{\"level\": 2"); // Damaged after the fact.
@@ -108,6 +110,7 @@ TEST_F(SaveStoreTest, EveryWriteThatReachesTheFilesIsReportedAfterItIsThere)
     ASSERT_TRUE(declared);
     SaveStore store(dir_);
     ASSERT_TRUE(store.SetInt("level", 1));
+    ASSERT_TRUE(store.Flush());
     struct Heard {
         bool saved;
         std::optional<std::string> file;
@@ -123,16 +126,16 @@ TEST_F(SaveStoreTest, EveryWriteThatReachesTheFilesIsReportedAfterItIsThere)
         const char* fileHolds; // what save.json holds when the hook runs
     };
     const Step steps[] = {
-        {"a saved value", [&] { return store.SetInt("level", 2); }, true, true, "\"level\": 2"},
+        {"a saved value", [&] { return store.SetInt("level", 2) && store.Flush(); }, true, true, "\"level\": 2"},
         {"a failed write", [&] {
              store.SetFaultInjector([](SaveStage s) { return s == SaveStage::Rename ? EIO : 0; });
-             const bool ok = store.SetInt("level", 3);
+             const bool ok = store.SetInt("level", 3) && store.Flush();
              store.SetFaultInjector({});
              return ok;
          }, true, false, "\"level\": 2"},
         {"a value out of its range", [&] { return store.SetInt("after-write-ranged", 11); }, false, false, nullptr},
         {"removing an absent key", [&] { return store.DeleteKey("never-there"); }, false, true, nullptr},
-        {"removing a key", [&] { return store.DeleteKey("level"); }, true, true, "{"},
+        {"removing a key", [&] { return store.DeleteKey("level") && store.Flush(); }, true, true, "{"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -169,17 +172,20 @@ TEST_P(SaveStoreFailureTest, KeepsTheOldValueAndReportsTheError)
     SaveStore store(dir_);
     ASSERT_TRUE(store.SetInt("level", 1));
     ASSERT_TRUE(store.SetInt("level", 2)); // Makes sure the Backup stage runs next time.
+    ASSERT_TRUE(store.Flush());
     const auto before = ReadFile("save.json");
     log_.Clear();
 
     store.SetFaultInjector([failure](SaveStage now) { return now == failure.stage ? failure.err : 0; });
-    EXPECT_FALSE(store.SetInt("level", 3));
-    EXPECT_FALSE(store.DeleteKey("level"));
+    EXPECT_TRUE(store.SetInt("level", 3)) << "accepted: the value is in range";
+    EXPECT_FALSE(store.Flush());
+    EXPECT_TRUE(store.DeleteKey("level"));
+    EXPECT_FALSE(store.Flush());
 
     EXPECT_EQ(log_.Count(LogLevel::Warning), 2);
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json").string()));
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, ErrorText(failure.err)));
-    EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_FALSE(store.HasKey("level")) << "the game's truth is in memory, whatever the disk did";
     EXPECT_EQ(ReadFile("save.json"), before);
     EXPECT_FALSE(Exists("save.json.tmp"));
     EXPECT_FALSE(Exists("save.json.bak.tmp"));
@@ -187,6 +193,7 @@ TEST_P(SaveStoreFailureTest, KeepsTheOldValueAndReportsTheError)
 
     store.SetFaultInjector({}); // The problem went away: saving works again.
     EXPECT_TRUE(store.SetInt("level", 3));
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(SaveStore(dir_).GetInt("level"), 3);
 }
 
@@ -213,14 +220,16 @@ TEST_F(SaveStoreTest, RealFilesystemRefusalsKeepTheOldValue)
         fs::remove_all(dir_);
         SaveStore store(dir_);
         ASSERT_TRUE(store.SetInt("level", 1));
+        ASSERT_TRUE(store.Flush());
         // A non-empty folder where a file must go: neither unlink, open nor rename can pass it.
         fs::create_directories(dir_ / obstacle / "in-the-way");
         log_.Clear();
 
-        EXPECT_FALSE(store.SetInt("level", 2));
+        EXPECT_TRUE(store.SetInt("level", 2));
+        EXPECT_FALSE(store.Flush());
         EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
         EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json").string()));
-        EXPECT_EQ(store.GetInt("level"), 1);
+        EXPECT_EQ(store.GetInt("level"), 2) << "the game's truth is in memory, whatever the disk did";
         EXPECT_EQ(SaveStore(dir_).GetInt("level"), 1);
     }
 }
@@ -234,11 +243,13 @@ TEST_F(SaveStoreTest, AFolderThatCannotExistStillGivesAUsableStore)
     EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
     EXPECT_FALSE(store.HasKey("level"));
 
-    EXPECT_FALSE(store.SetInt("level", 1));
+    EXPECT_TRUE(store.SetInt("level", 1));
+    EXPECT_FALSE(store.Flush());
     EXPECT_EQ(log_.Count(LogLevel::Warning), 2);
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, (dir_ / "save.json").string()));
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, ErrorText(ENOTDIR)));
-    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(store.GetInt("level"), 1) << "the run keeps the value in memory";
+    EXPECT_FALSE(SaveStore(dir_).HasKey("level"));
 }
 
 TEST_F(SaveStoreTest, AFailedFolderSyncAfterTheRenameSaysOnceThatTheNewSaveIsInPlace)
@@ -251,6 +262,7 @@ TEST_F(SaveStoreTest, AFailedFolderSyncAfterTheRenameSaysOnceThatTheNewSaveIsInP
     store.SetFaultInjector([](SaveStage stage) { return stage == SaveStage::SyncDir ? EIO : 0; });
 
     EXPECT_TRUE(store.SetInt("level", 2));
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
     EXPECT_EQ(log_.Lines().size(), 1u);
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, ErrorText(EIO)));
@@ -314,6 +326,7 @@ TEST_P(SaveStoreReadFaultTest, OneFailureIsRetriedAndTheSaveIsUsed)
     ExpectSaveUntouched();
 
     EXPECT_TRUE(store.SetInt("level", 3));
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(BackupLevel(), 2);
 }
 
@@ -332,6 +345,7 @@ TEST_P(SaveStoreReadFaultTest, APersistentFailurePlaysFromTheBackupAndLeavesTheS
     // (no older than what was there: the values in play came from it), one warning says so.
     log_.Clear();
     EXPECT_TRUE(store.SetInt("level", 5));
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(store.GetInt("level"), 5);
     EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, "left as it is"));
@@ -357,6 +371,7 @@ TEST_P(SaveStoreReadFaultTest, AFaultGoneByTheNextSaveKeepsTheSaveAsTheBackup)
     // save.json is read again before it is replaced: its values become the backup, not the
     // older backup's.
     EXPECT_TRUE(store.SetInt("level", 5));
+    EXPECT_TRUE(store.Flush());
     EXPECT_EQ(BackupLevel(), 2);
     EXPECT_EQ(SaveStore(dir_).GetInt("level"), 5);
     EXPECT_FALSE(Exists("save.json.bad"));
@@ -381,7 +396,8 @@ TEST_F(SaveStoreTest, WhenNeitherTheSaveNorTheBackupCanBeReadNothingIsReplaced)
     EXPECT_FALSE(store.HasKey("level"));
     EXPECT_EQ(log_.Count(LogLevel::Warning), 2);
 
-    EXPECT_FALSE(store.SetInt("level", 1));
+    EXPECT_TRUE(store.SetInt("level", 1));
+    EXPECT_FALSE(store.Flush());
     EXPECT_EQ(log_.Count(LogLevel::Warning), 3);
     EXPECT_EQ(ReadFile("save.json"), "{\"level\": 2}");
     EXPECT_EQ(ReadFile("save.json.bak"), "{\"level\": 1}");
@@ -393,6 +409,7 @@ TEST_F(SaveStoreTest, AKeyThatJsonCannotHoldIsRefused)
 {
     SaveStore store(dir_);
     ASSERT_TRUE(store.SetInt("level", 1));
+    ASSERT_TRUE(store.Flush());
 
     EXPECT_FALSE(store.SetInt("bad \xff utf-8", 2));
     EXPECT_EQ(log_.Count(LogLevel::Warning), 1);
@@ -435,6 +452,7 @@ TEST_F(SaveStoreTest, ACrashBeforeAnyStageLeavesTheOldOrTheNewValue)
                 return 0;
             });
             store.SetInt("level", 3);
+            store.Flush();
             ::_exit(1); // The crash point was never reached.
         }
         int status = 0;
@@ -449,6 +467,7 @@ TEST_F(SaveStoreTest, ACrashBeforeAnyStageLeavesTheOldOrTheNewValue)
         EXPECT_FALSE(Exists("save.json.bad"));
 
         EXPECT_TRUE(store.SetInt("level", 4)); // And the leftovers do not get in the way.
+        EXPECT_TRUE(store.Flush());
         EXPECT_FALSE(Exists("save.json.tmp"));
         EXPECT_EQ(SaveStore(dir_).GetInt("level"), 4);
     }
@@ -469,6 +488,7 @@ TEST_F(SaveStoreTest, StaleTemporaryFilesAreIgnoredAndReplaced)
     EXPECT_TRUE(log_.Lines().empty());
 
     EXPECT_TRUE(store.SetInt("level", 5));
+    EXPECT_TRUE(store.Flush());
     EXPECT_FALSE(Exists("save.json.tmp"));
     EXPECT_FALSE(Exists("save.json.bak.tmp"));
     EXPECT_EQ(nlohmann::json::parse(ReadFile("save.json.bak").value()).at("level"), 2);
