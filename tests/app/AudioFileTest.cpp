@@ -4,6 +4,7 @@
 #include "app/GameApp.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -36,7 +37,8 @@ int RunWith(std::vector<std::string> args) {
 }
 
 TEST(AudioFileTest, TheBotsBattleIsHeardAndItsLoudestSecondIsNotClipped) {
-    const fs::path dir = fs::path(testing::TempDir()) / "sb-audio-file";
+    // Its own folder: suites running side by side (release and sanitizer builds) share the temp dir.
+    const fs::path dir = fs::path(testing::TempDir()) / ("sb-audio-file-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string a = (dir / "a.wav").string();

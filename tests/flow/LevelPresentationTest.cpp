@@ -185,7 +185,10 @@ TEST_F(LevelPresentation, TheBombHintShowsOnceOnTheFirstBombLevel) {
     WaitForBattle();
     EXPECT_FALSE(helper->ActiveSelf()) << "shown once is enough";
 
-    // A later start reads the save afresh: still not shown.
+    // A later start reads the save afresh: still not shown. The old store goes first, as at an
+    // exit, so what its writer holds is on disk before the new one reads.
+    Services::SetSaveStore(nullptr);
+    saves.reset();
     saves = std::make_unique<SaveStore>(saveDir);
     Services::SetSaveStore(saves.get());
     Click("Restart");

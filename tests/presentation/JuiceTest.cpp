@@ -225,6 +225,8 @@ TEST_F(Juice, AHitStopOnlyShiftsTheGameByTheHeldFrames) {
     engineOwner.reset();
     engineOwner = std::make_unique<Engine>(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
     Engine& second = *engineOwner;
+    Services::SetSaveStore(nullptr);
+    saves.reset(); // its writer may still be at work in the folder
     std::filesystem::remove_all(saveDir);
     saves = std::make_unique<SaveStore>(saveDir);
     Services::SetSaveStore(saves.get());
