@@ -36,6 +36,21 @@ def wait_still(browser, since):
                          since)
 
 
+def restart_level(browser, assets):
+    """After a death: taps the result screen's button ("Retry" after a loss) where its layout puts
+    it, as a player would, and waits for the level to start again; returns the console index
+    after it."""
+    wt.wait_frame(browser, "the result screen after the death", lambda f: f.get("screen") == "ResultScreen",
+                  browser.mark)
+    wt.after_frames(browser, 30)  # the screen fades in
+    layout = wt.screen_layout(assets, "ResultScreen", wt.canvas_rect(browser))
+    mark = len(browser.console)
+    browser.tap(wt.centre(layout["Next"]["box"]))
+    line, _ = wt.wait_frame(browser, "the level starting again (Game/LevelStarted)",
+                            wt.has_key("Game/LevelStarted"), mark)
+    return line.index + 1
+
+
 def keys_between(browser, since, until=None):
     keys = []
     for line, frame in wt.frames_since(browser, since):
@@ -148,15 +163,19 @@ def main():
         canvas = wt.canvas_rect(browser)
         at = lambda f: (canvas["left"] + f[0] * canvas["width"], canvas["top"] + f[1] * canvas["height"])
         wait_still(browser, since)
-        for drive, a, b, c in CASES:
+        for i, (drive, a, b, c) in enumerate(CASES):
             wt.note("%s:" % drive.__name__)
             mark, pull = drive(browser, at(a), at(b), at(c) if c else None, args.out_dir)
             starts = keys_between(browser, mark).count("Game/DragStart")
             if starts != 1:
                 raise wt.Failure("%s: %d drags started, one expected" % (drive.__name__, starts))
             after = check_dash(browser, mark, pull, drive.__name__)
-            if not after["player"]["alive"]:
-                raise wt.Failure("the player died in the dash of %s; the next case needs a live player" % drive.__name__)
+            if not after["player"]["alive"] and i + 1 < len(CASES):
+                # The level's gunners play on the browser's real clock, so on a slow machine one
+                # may get a shot in; the dash was checked, and the next case starts the level again.
+                wt.note("  the player died after the dash; restarting the level for the next case")
+                since = restart_level(browser, args.assets)
+                wait_still(browser, since)
         browser.screenshot(args.out_dir + "/level-after-drags.png")
 
 
