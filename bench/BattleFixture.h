@@ -40,6 +40,20 @@ namespace sb::bench {
 
 inline constexpr double Frame = 1.0 / 60;
 inline const Vec2 ScreenMiddle(270, 480);
+// 20 s of game time before a battle frame is measured: bullets fly for up to two seconds, so the
+// pools fill over the first volleys; the first hits and blasts size the effect lists.
+inline constexpr int BattleWarmUpFrames = 12000;
+
+// The finger of a player who keeps aiming: held down at the screen's middle, then moved a little
+// further round a circle each frame, so the aim changes every frame and time stays slowed.
+struct CirclingFinger {
+    float angle = 0;
+    void Press() { Pointer::Press(ScreenMiddle); }
+    void Move() {
+        angle += 0.05f;
+        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
+    }
+};
 
 struct Battle : IEventHandler {
     std::filesystem::path dir;
@@ -96,6 +110,15 @@ struct Battle : IEventHandler {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Step(Frame);
+    }
+    // The finger pressed, then `frames` frames of aiming.
+    void StartAiming(CirclingFinger& finger, int frames) {
+        finger.Press();
+        Frames(1);
+        for (int i = 0; i < frames; ++i) {
+            finger.Move();
+            Frames(1);
+        }
     }
 };
 

@@ -44,24 +44,15 @@ void BM_BattleFrameWithSound(benchmark::State& state) {
         state.SkipWithError("the level never started, or no loopback device");
         return;
     }
-    float angle = 0;
-    auto moveFinger = [&angle] {
-        angle += 0.05f;
-        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
-    };
-    Pointer::Press(ScreenMiddle);
-    battle.Frames(1);
-    for (int i = 0; i < 12000; ++i) {
-        moveFinger();
-        battle.Frames(1);
-    }
+    CirclingFinger finger;
+    battle.StartAiming(finger, BattleWarmUpFrames);
     AllocationScope allocations;
     const uint64_t bulletStart = PhysicsWorld::BulletAllocationCount();
     const double updateStart = audio->UpdateSeconds(), mixStart = audio->MixSeconds();
     const uint64_t stolenStart = audio->Stolen();
     int64_t frames = 0;
     for (auto _ : state) {
-        moveFinger();
+        finger.Move();
         battle.engine->Step(Frame);
         ++frames;
     }

@@ -45,24 +45,13 @@ void BM_BattleFrame(benchmark::State& state) {
         state.SkipWithError("the level never started");
         return;
     }
-    float angle = 0;
-    auto moveFinger = [&angle] {
-        angle += 0.05f;
-        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
-    };
-    Pointer::Press(ScreenMiddle);
-    battle.Frames(1);
-    // Warm-up, 20 s of game time: bullets fly for up to two seconds, so the pools fill over the
-    // first volleys; the first hits and blasts size the effect lists.
-    for (int i = 0; i < 12000; ++i) {
-        moveFinger();
-        battle.Frames(1);
-    }
+    CirclingFinger finger;
+    battle.StartAiming(finger, BattleWarmUpFrames);
     AllocationScope allocations;
     const uint64_t bulletStart = PhysicsWorld::BulletAllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
-        moveFinger();
+        finger.Move();
         battle.engine->Step(Frame);
         ++frames;
     }

@@ -3,6 +3,7 @@
 // step; and a fixed reference arena that other engines can build too, so their figures can be set
 // side by side.
 #include "AllocationCounter.h"
+#include "ReferenceArena.h"
 
 #include "platform/Assets.h"
 #include "platform/Engine.h"
@@ -19,56 +20,7 @@
 
 namespace sb::bench {
 
-// --- components that drive the arenas, as game code would -----------------------------------
-
-class ReferenceCharacterDriver : public Component {
-public:
-    int index = 0;
-    void Reflect(Fields& f) override { f("index", index); }
-
-protected:
-    void OnCreate() override { body_ = GetComponent<RigidBody>(); }
-    void OnPhysicsStep() override {
-        const float f = static_cast<float>(step_++);
-        const float e = static_cast<float>(index);
-        body_->SetVelocity({3 * std::sin(0.01f * f + e), body_->Velocity().y, 3 * std::cos(0.013f * f + e)});
-    }
-
-private:
-    RigidBody* body_ = nullptr;
-    int step_ = 0;
-};
-
-class ReferenceBulletMover : public Component {
-protected:
-    void OnPhysicsStep() override {
-        Transform& t = GetTransform();
-        Vec3 p = t.Position();
-        p.x += 20 * Time::FrameTime();
-        if (p.x > 18) p.x -= 36;
-        t.SetPosition(p);
-    }
-};
-
-class ReferenceRays : public Component {
-public:
-    int rays = 4;
-    size_t hits = 0;
-    void Reflect(Fields& f) override { f("rays", rays); }
-
-protected:
-    void OnPhysicsStep() override {
-        const float f = static_cast<float>(step_++);
-        for (int r = 0; r < rays; ++r) {
-            const Vec3 from(-18, 1, -6 + 4.0f * static_cast<float>(r % 4));
-            const Vec3 to(18, 1, from.z + std::sin(0.05f * f));
-            hits += Physics::RaycastAll(from, to - from, math::Distance(from, to)).size();
-        }
-    }
-
-private:
-    int step_ = 0;
-};
+// --- components that drive the game-like arena and the volley, as game code would ------------
 
 // A pooled bullet: flies straight, goes back to its gun's pool when it hits something or after
 // `life` seconds, as the game's pooled bullets do.
@@ -122,10 +74,6 @@ protected:
 private:
     int shot_ = 0;
 };
-
-SB_REGISTER_COMPONENT(ReferenceCharacterDriver);
-SB_REGISTER_COMPONENT(ReferenceBulletMover);
-SB_REGISTER_COMPONENT(ReferenceRays);
 
 namespace {
 
@@ -315,20 +263,15 @@ BENCHMARK(BM_PooledBulletVolley)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// Not inlined, so callgrind can count exactly the measured steps: `--toggle-collect=*ReferenceArenaStep*`.
-__attribute__((noinline)) void ReferenceArenaStep(Engine& engine) { engine.Step(1.0 / 60); }
-
 namespace {
 
 void BM_ReferenceArenaStep(benchmark::State& state) {
-    Engine engine(Engine::Options{STILLBLADE_BENCH_DATA "/reference", nullptr});
-    engine.Scenes().LoadScene(0);
-    for (int i = 0; i < 120; ++i) engine.Step(1.0 / 60); // warm-up, outside what callgrind counts
+    ReferenceArena arena;
     AllocationScope allocations;
     const uint64_t bulletStart = PhysicsWorld::BulletAllocationCount();
     int64_t steps = 0;
     for (auto _ : state) {
-        ReferenceArenaStep(engine);
+        arena.StepOnce();
         ++steps;
     }
     const uint64_t allocated = allocations.Allocations();
@@ -338,8 +281,6 @@ void BM_ReferenceArenaStep(benchmark::State& state) {
     state.counters["bodies"] = PhysicsWorld::Get().BodyCount();
 }
 BENCHMARK(BM_ReferenceArenaStep)->Unit(benchmark::kMicrosecond);
-// Exactly 200 measured steps, for counting instructions under callgrind (divide by 200).
-BENCHMARK(BM_ReferenceArenaStep)->Name("BM_ReferenceArenaStep200")->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace sb::bench

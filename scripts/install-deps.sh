@@ -11,8 +11,8 @@ group="${1:-default}"
 packages=(
   # toolchain and build tools (a minimal Debian has none of them)
   g++ make cmake ninja-build pkg-config git ca-certificates
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; valgrind counts the perf gate's instructions (bench/perf_gate.sh)
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   # engine libraries
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   # sound: OpenAL Soft (its loopback device renders headless runs and tests on the frame clock)

@@ -16,6 +16,8 @@
 #include "player/Player.h"
 #include "player/PlayerMovementController.h"
 
+#include <algorithm>
+
 namespace sb {
 
 namespace {
@@ -56,7 +58,8 @@ void PlayerTargetingController::Refresh() {
         const Transform* origin = raycastsTransforms[i].Get();
         if (!origin) continue;
         // The facing is read anew per ray: a rebound from one ray turns the rays that follow.
-        auto hits = Physics::RaycastAll(origin->Position(), GetTransform().Forward(), raycastDistance);
+        // Only the hits this pass can act on are looked for; they are those of the whole ray.
+        auto hits = Physics::RaycastAllWithin(origin->Position(), GetTransform().Forward(), raycastDistance, Reach());
         for (const RaycastHit& hit : hits) {
             Entity& e = HitEntity(hit);
             if (OnLayer(e, LayerNames::RagdollLayerName)) TryHitRagdoll(hit);
@@ -68,12 +71,24 @@ void PlayerTargetingController::Refresh() {
     }
 }
 
+float PlayerTargetingController::DistanceToDashEnd() const {
+    const PlayerMovementController* movement = player ? player->GetMovementController() : nullptr;
+    const Vec3 end = movement ? movement->EndPosition() : GetTransform().Position();
+    return math::Distance(GetTransform().Position(), end);
+}
+
+float PlayerTargetingController::Reach() const {
+    // A ragdoll is struck or swung at no farther than the strike reaches and the dash still goes
+    // (so a standing player's rays strike nothing ahead); an obstacle farther than the rebound
+    // distance turns nothing, and one beyond every hit that counts cuts none of them off.
+    const float strike = std::min(std::max(attackDistance, startAttackAnimationDistance), DistanceToDashEnd());
+    return std::max(strike, distanceForReboundFromObstacle);
+}
+
 void PlayerTargetingController::TryHitRagdoll(const RaycastHit& hit) {
     IDamagedObject* target = HitEntity(hit).GetComponentInParent<IDamagedObject>();
     if (!target || &target->Owner() == &GetTransform()) return;
-    const PlayerMovementController* movement = player ? player->GetMovementController() : nullptr;
-    const Vec3 end = movement ? movement->EndPosition() : GetTransform().Position();
-    if (math::Distance(GetTransform().Position(), end) < hit.distance) return; // beyond the dash's end
+    if (DistanceToDashEnd() < hit.distance) return; // beyond the dash's end
     if (hit.distance <= startAttackAnimationDistance) TryPlayAttackAnimation();
     if (hit.distance <= attackDistance) TryDamage(*target);
 }

@@ -53,6 +53,9 @@ private:
     bool TryDamage(IDamagedObject& damagedObject);
     bool TryPlayAttackAnimation();
     bool Attacked(const IDamagedObject& o) const;
+    float DistanceToDashEnd() const;
+    // How far along a ray a hit can still matter to this pass.
+    float Reach() const;
 
     std::vector<Ref<IDamagedObject>> attackedObjects;
 };

@@ -55,9 +55,16 @@ DashModel DashModel::From(const PlayerMovementController& movement, float physic
 }
 
 std::optional<DashModel::WallHit> DashModel::CastRay(Vec3 origin, Vec3 direction, float length) const {
-    // The targeting controller walks all of a ray's hits to the first on the obstacle layer;
-    // asking for that layer alone finds the same hit.
-    const RaycastHits hits = Physics::RaycastAll(origin, direction, length > 0 ? length : rayLength, obstacleMask);
+    const RaycastHits hits = Physics::RaycastAll(origin, direction, length, obstacleMask);
+    if (hits.empty()) return std::nullopt;
+    return WallHit{hits.front().distance, hits.front().normal};
+}
+
+std::optional<DashModel::WallHit> DashModel::CastPlayerRay(Vec3 origin, Vec3 direction) const {
+    // The targeting controller walks all of a ray's hits to the first on the obstacle layer, and
+    // looks no farther than its reach, which is never short of the rebound's: asking for that
+    // layer alone within the rebound's reach finds the same hit wherever it can turn the dash.
+    const RaycastHits hits = Physics::RaycastAllWithin(origin, direction, rayLength, reboundReach, obstacleMask);
     if (hits.empty()) return std::nullopt;
     return WallHit{hits.front().distance, hits.front().normal};
 }
@@ -117,7 +124,7 @@ void DashModel::FeelWalls(Body& body, DashState& dash, Leg& leg) const {
         if (!leg.MayReach(body.position, leg.body, forward, reboundReach, 2 * raySpread)) return;
         const Vec3 origin = body.position + body.rotation * rays[static_cast<size_t>(i)];
         if (!leg.MayReach(origin, leg.origin, forward, reboundReach, 0)) continue;
-        const std::optional<WallHit> hit = CastRay(origin, forward);
+        const std::optional<WallHit> hit = CastPlayerRay(origin, forward);
         if (!hit || hit->distance > reboundReach) continue;
         body.Face(DashRule::ReboundFacing(forward, hit->normal));
         // The impulse as the body takes it, through its frozen height.

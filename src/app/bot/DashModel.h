@@ -74,9 +74,11 @@ struct DashModel {
     // first). Without `walls` nothing turns it, as on open ground.
     void Simulate(Vec3 start, Vec2 direction, float strength, std::vector<Sample>& out, bool walls = true) const;
 
-    // The first obstacle along a ray, as the player's rays find it (`length` 0: as far as they
-    // look).
-    std::optional<WallHit> CastRay(Vec3 origin, Vec3 direction, float length = 0) const;
+    // The first obstacle along a ray of `length`.
+    std::optional<WallHit> CastRay(Vec3 origin, Vec3 direction, float length) const;
+    // The first obstacle along one of the player's rays, as the player's rays find it, where it
+    // can turn the dash (within the rebound's reach; none farther).
+    std::optional<WallHit> CastPlayerRay(Vec3 origin, Vec3 direction) const;
 
     // Whether the player's rays, cast after the step of `sample`, strike a body whose nearest
     // point along the facing lies `depth` short of `target` (flat): within the strike's reach and

@@ -70,10 +70,65 @@ struct SiftingRayCollector final : RayCollector {
     }
 };
 
+// Bullet's own walk of a ray (btCollisionWorld::rayTest), with the broadphase asked only for the
+// objects whose boxes, widened by `slack`, come within `reach` of the origin: each of them is
+// still tested against the whole ray, so its hits are the very ones the whole ray's walk finds.
+// The broadphase walks its trees in a fixed order and only leaves out what it culls, so the
+// objects come in the order the whole walk takes them.
+struct CulledRay final : btBroadphaseRayCallback {
+    CulledRay(const RayQuery& q, btScalar reach, btScalar slack, btCollisionWorld::RayResultCallback& result)
+        : result_(result) {
+        from_.setIdentity();
+        from_.setOrigin(q.from);
+        to_.setIdentity();
+        to_.setOrigin(q.to);
+        const btVector3 dir = (q.to - q.from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < btScalar(0);
+        }
+        m_lambda_max = reach + slack;
+        cullTo_ = q.from + dir * m_lambda_max;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result_.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(from_, to_, o, o->getCollisionShape(), o->getWorldTransform(), result_);
+        return true;
+    }
+    btTransform from_, to_;
+    btVector3 cullTo_;
+    btCollisionWorld::RayResultCallback& result_;
+};
+
+// How far outside the box the broadphase holds for it a hit on an object may lie. Static and
+// kinematic objects stand in their boxes (Bullet's ray test stops within a millimetre of a
+// surface); a dynamic body's box is refreshed as the physics steps, from where the body stood and
+// where it was heading, and the solver may then have turned it by its change of speed times the
+// step: 0.25 m is 12.5 m/s of change in the game's 0.02 s step, beyond what a blow or a joint
+// gives a ragdoll's bone (in the ragdoll test no bone moves faster than 7.7 m/s).
+constexpr btScalar CullSlack = 0.25f;
+
 template <class Collector>
-void Walk(const btCollisionWorld& world, const RayQuery& q, std::vector<RaycastHit>& hits) {
+void Walk(BulletCore& core, const RayQuery& q, float reach, std::vector<RaycastHit>& hits) {
     Collector r(q, hits);
-    world.rayTest(q.from, q.to, r);
+    if (reach >= q.length) return core.world->rayTest(q.from, q.to, r);
+    CulledRay walk(q, reach, CullSlack, r);
+    const btVector3 widen(CullSlack, CullSlack, CullSlack);
+    core.broadphase->rayTest(q.from, walk.cullTo_, walk, -widen, widen);
+    std::erase_if(hits, [reach](const RaycastHit& h) { return h.distance > reach; });
+}
+
+// Nearest first, and hits at the same distance in the order Bullet met them (a stable insertion
+// sort: a ray meets a few dozen colliders at most, and this takes no memory). A ray cast only as
+// far as it is needed therefore lists its hits as the whole ray lists them up to that reach.
+void SortByDistance(std::vector<RaycastHit>& hits) {
+    for (size_t i = 1; i < hits.size(); ++i) {
+        const RaycastHit h = hits[i];
+        size_t j = i;
+        for (; j > 0 && h.distance < hits[j - 1].distance; --j) hits[j] = hits[j - 1];
+        hits[j] = h;
+    }
 }
 
 constexpr size_t HitsReserved = 64;
@@ -108,7 +163,7 @@ void RayBuffers::Give(std::vector<RaycastHit>& buffer) { free_.push_back(&buffer
 
 PhysicsRays::PhysicsRays(BulletCore& core) : core_(core) {}
 
-RaycastHits PhysicsRays::Cast(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask,
+RaycastHits PhysicsRays::Cast(Vec3 origin, Vec3 direction, float distance, float reach, uint32_t layerMask,
                               TriggerInteraction triggers) {
     std::vector<RaycastHit>& hits = buffers_.Take();
     RaycastHits result(buffers_, hits);
@@ -118,9 +173,10 @@ RaycastHits PhysicsRays::Cast(Vec3 origin, Vec3 direction, float distance, uint3
                                                                       : triggers == TriggerInteraction::Collide;
     const RayQuery q{ToBt(origin), ToBt(origin + dir * distance), distance, layerMask, core_.project.IgnoreRaysLayer(),
                      hitTriggers};
-    if (layerMask != ~0u || !hitTriggers) Walk<SiftingRayCollector>(*core_.world, q, hits);
-    else Walk<RayCollector>(*core_.world, q, hits);
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    if (!(reach >= 0)) reach = 0; // a reach that is no number asks for the hits at the origin only
+    if (layerMask != ~0u || !hitTriggers) Walk<SiftingRayCollector>(core_, q, reach, hits);
+    else Walk<RayCollector>(core_, q, reach, hits);
+    SortByDistance(hits);
     return result;
 }
 

@@ -13,8 +13,10 @@ class PhysicsRays {
 public:
     explicit PhysicsRays(BulletCore& core);
 
-    // The world must be reconciled first: rays see what has joined it since the step.
-    RaycastHits Cast(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask, TriggerInteraction triggers);
+    // The world must be reconciled first: rays see what has joined it since the step. Only the
+    // hits up to `reach` along the ray are kept (see PhysicsWorld::RaycastAllWithin).
+    RaycastHits Cast(Vec3 origin, Vec3 direction, float distance, float reach, uint32_t layerMask,
+                     TriggerInteraction triggers);
 
 private:
     BulletCore& core_;

@@ -106,7 +106,13 @@ void PhysicsWorld::PhysicsStep(float step) {
 RaycastHits PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask,
                                      TriggerInteraction triggers) {
     Reconcile();
-    return rays_->Cast(origin, direction, distance, layerMask, triggers);
+    return rays_->Cast(origin, direction, distance, distance, layerMask, triggers);
+}
+
+RaycastHits PhysicsWorld::RaycastAllWithin(Vec3 origin, Vec3 direction, float distance, float reach,
+                                           uint32_t layerMask, TriggerInteraction triggers) {
+    Reconcile();
+    return rays_->Cast(origin, direction, distance, reach, layerMask, triggers);
 }
 
 } // namespace sb

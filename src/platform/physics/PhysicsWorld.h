@@ -61,6 +61,13 @@ public:
     // casts allocate nothing once the deepest nesting has been reached once.
     RaycastHits RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask = ~0u,
                            TriggerInteraction triggers = TriggerInteraction::UseGlobal);
+    // The hits of RaycastAll(origin, direction, distance, ...) whose distance is at most `reach`,
+    // the same to the bit (point, normal, distance) and in the same order: each object is still
+    // tested against the whole ray, only those that cannot be hit within reach are never tested.
+    // For a caller that looks at the first few metres of a long ray: far cheaper than the whole
+    // walk, and the results do not depend on how far it looks.
+    RaycastHits RaycastAllWithin(Vec3 origin, Vec3 direction, float distance, float reach, uint32_t layerMask = ~0u,
+                                 TriggerInteraction triggers = TriggerInteraction::UseGlobal);
 
     void PhysicsStep(float step) override;
 
@@ -102,6 +109,11 @@ struct Physics {
     static RaycastHits RaycastAll(Vec3 origin, Vec3 direction, float distance, uint32_t layerMask = ~0u,
                                   TriggerInteraction triggers = TriggerInteraction::UseGlobal) {
         return PhysicsWorld::Get().RaycastAll(origin, direction, distance, layerMask, triggers);
+    }
+    static RaycastHits RaycastAllWithin(Vec3 origin, Vec3 direction, float distance, float reach,
+                                        uint32_t layerMask = ~0u,
+                                        TriggerInteraction triggers = TriggerInteraction::UseGlobal) {
+        return PhysicsWorld::Get().RaycastAllWithin(origin, direction, distance, reach, layerMask, triggers);
     }
 };
 

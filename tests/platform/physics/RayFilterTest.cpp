@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -181,6 +183,55 @@ TEST_F(RayFilter, LayersAndTriggersChangedInPlayCountAsTheyAreNow) {
     ExpectEveryQueryAgrees("with a part gone");
     Find("Bone").SetActive(true);
     ExpectEveryQueryAgrees("with the part back");
+}
+
+// A ray cast only as far as its caller looks (RaycastAllWithin) walks far fewer objects, and what
+// it returns must be what the whole ray returns up to that reach, to the bit and in its order:
+// for rays straight along the row and slanting across it, for every reach from nothing to past
+// the ray's end, with bodies standing, moved by code, and just pushed through a physics step.
+TEST_F(RayFilter, ARayWithinAReachHitsExactlyWhatTheWholeRayHitsUpToIt) {
+    BuildRow();
+    // Shapes the row lacks, off its line: a turned box, a capsule, a sphere and a moving body.
+    Entity& turned = Make("Turned", {5, 0.3f, 1.5f}, "Obstacle");
+    turned.GetTransform().SetRotation(math::Euler(Vec3(20, 35, 10)));
+    Box(turned).size = Vec3(1.5f, 0.4f, 0.8f);
+    Entity& pill = Make("Pill", {9, -0.2f, -1}, "Ragdoll");
+    auto& capsule = pill.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.4f;
+    Entity& ball = Make("Ball", {3, 0.4f, -0.7f}, "Default");
+    ball.AddComponent<SphereCollider>().radius = 0.45f;
+    Entity& mover = Make("Mover", {7, 0, 0.6f}, "Ragdoll");
+    Body(mover);
+    Box(mover);
+    for (Entity* e : {&turned, &pill, &ball, &mover}) e->SetActive(true);
+
+    const Vec3 origins[] = {{0, 0, 0}, {-1, 0.1f, 0.4f}, {1.5f, -0.1f, -0.5f}};
+    const Vec3 directions[] = {{1, 0, 0}, {1, 0.02f, 0.1f}, {1, -0.03f, -0.12f}, {0.7f, 0, 0.7f}};
+    const float reaches[] = {0, 0.7f, 1.75f, 2.9f, 4.5f, 8.01f, 13, 29.9f, 30, 1e9f};
+    auto expectAgreement = [&](const char* stage) {
+        for (const Vec3& o : origins)
+            for (const Vec3& d : directions)
+                for (const float reach : reaches) {
+                    std::vector<Seen> expected, got;
+                    for (const RaycastHit& h : PhysicsWorld::Get().RaycastAll(o, d, 30))
+                        if (h.distance <= reach) expected.push_back({h.collider, h.distance, h.normal});
+                    for (const RaycastHit& h : PhysicsWorld::Get().RaycastAllWithin(o, d, 30, reach))
+                        got.push_back({h.collider, h.distance, h.normal});
+                    EXPECT_EQ(got, expected) << stage << ", reach " << reach << "\n  got:      "
+                                             << ::testing::PrintToString(Names(got))
+                                             << "\n  expected: " << ::testing::PrintToString(Names(expected));
+                }
+    };
+    expectAgreement("as built");
+    turned.GetTransform().SetPosition({6, 0.1f, 0.4f});
+    pill.GetTransform().SetPosition({2.5f, 0, 0.2f});
+    expectAgreement("after code moved two colliders");
+    mover.GetComponent<RigidBody>()->SetVelocity({-40, 0, -30});
+    engine.Step();
+    expectAgreement("after a step moved a body");
+    // A reach that is no number finds only what lies at the origin, as a reach of nothing does.
+    EXPECT_TRUE(PhysicsWorld::Get().RaycastAllWithin({0, 0, 0}, {1, 0, 0}, 30, std::nanf("")).empty());
 }
 
 } // namespace
