@@ -1,6 +1,7 @@
 // The renderer's look without a GPU: the slow-motion grade's easing, the render settings' data,
 // and the emissive strengths as the frame lists carry them.
 #include "app/GameFrameRenderer.h"
+#include "core/PlayerSettings.h"
 #include "core/SettingsKeys.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
@@ -131,7 +132,7 @@ TEST_F(TempAssets, ReduceEffectsComesFromTheSaveAndIsKeptThere) {
         GameFrameRenderer renderer;
         renderer.Attach(engine);
         EXPECT_FALSE(renderer.World()->ReduceEffects()) << "a save without the key draws every effect";
-        renderer.SetReduceEffects(true, &saves);
+        PlayerSettings::Set(Setting::ReduceEffects, 1);
         EXPECT_TRUE(renderer.World()->ReduceEffects());
     }
     EXPECT_EQ(saves.GetInt(Tags::SettingsKeys::ReduceEffects), 1);
