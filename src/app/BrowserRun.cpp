@@ -1,5 +1,7 @@
 #include "app/BrowserRun.h"
 
+#include "core/PlayerSettings.h"
+
 #include "app/FrameClock.h"
 #include "app/GameApp.h"
 #include "app/GameFrameRenderer.h"
@@ -60,16 +62,17 @@ public:
         const WebCanvas::Box& box = canvas_->Current();
         if (!options_.headless) {
             WebInput::Hooks hooks;
-            hooks.toggleOverlay = [this] { renderer_.ToggleOverlay(); };
+            hooks.toggleOverlay = [] { PlayerSettings::Toggle(Setting::ShowFrameStats); };
             input_.emplace(*canvas_, std::move(hooks));
             Screen::SetSize(box.drawableWidth, box.drawableHeight);
         }
         tools_.AttachInput(); // records what the page feeds the pointer
-        renderer_.Attach(engine_);
-        renderer_.Resize(box.drawableWidth, box.drawableHeight);
+        // Before the renderer: it starts with the player's saved look and frame read-out.
         saves_.emplace(options_.saveDir.empty() ? SaveStore::DefaultDir() : options_.saveDir);
         Services::SetSaveStore(&*saves_);
         WebSaveSync::Attach(*saves_);
+        renderer_.Attach(engine_);
+        renderer_.Resize(box.drawableWidth, box.drawableHeight);
         // Through Emscripten's OpenAL; a page without Web Audio plays on silent, as the window does.
         audio_.emplace(options_, engine_, !options_.headless);
         LoadStartScenes(engine_, options_);

@@ -17,7 +17,6 @@ public:
     virtual void Resize(int width, int height) = 0;
     // Reads the frame just drawn, before the swap: width × height RGBA, rows from the top.
     virtual bool Capture(int width, int height, std::vector<unsigned char>& rgba) = 0;
-    virtual void ToggleOverlay() = 0;
 };
 
 } // namespace sb

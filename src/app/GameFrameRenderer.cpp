@@ -1,12 +1,9 @@
 #include "app/GameFrameRenderer.h"
 
-#include "core/SettingsKeys.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/LoadError.h"
 #include "platform/Log.h"
-#include "platform/SaveStore.h"
-#include "platform/Services.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Screenshot.h"
@@ -18,13 +15,6 @@
 #include <algorithm>
 
 namespace sb {
-
-namespace {
-const bool declared = [] {
-    SaveStore::DeclareRange(Tags::SettingsKeys::ReduceEffects, 0, 1);
-    return true;
-}();
-} // namespace
 
 GameFrameRenderer::GameFrameRenderer() = default;
 // The passes are GL objects: this runs while the window's context is still current.
@@ -49,27 +39,30 @@ void GameFrameRenderer::Attach(Engine& engine) {
         settings = fallbackSettings_.get();
     }
     world_->Configure(settings);
-    world_->SetReduceEffects(SavedReduceEffects(Services::Saves()));
+    for (Setting s : {Setting::ReduceEffects, Setting::ReduceMotion, Setting::ShowFrameStats}) Apply(s);
+    settingsChanged_ = PlayerSettings::Changed.Listen(this, &GameFrameRenderer::Apply);
 }
 
-bool GameFrameRenderer::SavedReduceEffects(const SaveStore* saves) {
-    (void)declared;
-    return saves && saves->GetInt(Tags::SettingsKeys::ReduceEffects, 0) != 0;
-}
-
-void GameFrameRenderer::SetReduceEffects(bool reduce, SaveStore* saves) {
-    if (world_) world_->SetReduceEffects(reduce);
-    if (saves) saves->SetInt(Tags::SettingsKeys::ReduceEffects, reduce ? 1 : 0);
+void GameFrameRenderer::Apply(Setting setting) {
+    const bool on = PlayerSettings::IsOn(setting);
+    switch (setting) {
+    case Setting::ReduceEffects:
+        if (world_) world_->SetReduceEffects(on);
+        break;
+    case Setting::ReduceMotion:
+        if (world_) world_->SetSlowGrade(!on);
+        break;
+    case Setting::ShowFrameStats:
+        if (overlay_) overlay_->SetVisible(on);
+        break;
+    default: break;
+    }
 }
 
 void GameFrameRenderer::Resize(int width, int height) {
     width_ = width;
     height_ = height;
     if (world_) world_->SetTarget(width, height);
-}
-
-void GameFrameRenderer::ToggleOverlay() {
-    if (overlay_) overlay_->Toggle();
 }
 
 bool GameFrameRenderer::Capture(int width, int height, std::vector<unsigned char>& rgba) {

@@ -6,11 +6,11 @@
 #include "app/FrameClock.h"
 #include "app/PngWriter.h"
 #include "app/RunTools.h"
+#include "core/PlayerSettings.h"
 #include "app/bot/AutoPlayer.h"
 #include "platform/Engine.h"
 #include "platform/Services.h"
 #include "platform/audio/AudioSystem.h"
-#include "presentation/SoundVolumes.h"
 #include "platform/window/GlWindow.h"
 #include "platform/window/WindowInput.h"
 
@@ -90,14 +90,13 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
     };
     WindowInput::Hooks hooks;
     hooks.resized = [&renderer](int w, int h) { renderer.Resize(w, h); };
-    hooks.toggleOverlay = [&renderer] { renderer.ToggleOverlay(); };
-    // M mutes and unmutes; - and + step the volume. Both are kept in the save's settings.
+    // F3 is the "Show frame stats" setting; M mutes and unmutes; - and + step the master volume.
+    // All are the player's settings, kept in the save.
+    hooks.toggleOverlay = [] { PlayerSettings::Toggle(Setting::ShowFrameStats); };
     hooks.keyPressed = [](int key) {
-        AudioSystem* audio = AudioSystem::Current();
-        if (!audio) return;
-        if (key == SDLK_m) SoundVolumes::ToggleMute(*audio, Services::Saves());
-        else if (key == SDLK_MINUS || key == SDLK_KP_MINUS) SoundVolumes::StepMaster(*audio, Services::Saves(), -1);
-        else if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) SoundVolumes::StepMaster(*audio, Services::Saves(), 1);
+        if (key == SDLK_m) PlayerSettings::Toggle(Setting::Muted);
+        else if (key == SDLK_MINUS || key == SDLK_KP_MINUS) PlayerSettings::Step(Setting::MasterVolume, -1);
+        else if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) PlayerSettings::Step(Setting::MasterVolume, 1);
     };
     WindowInput& input = WindowInput::Install(engine, sizes, std::move(hooks));
     RunTools* tools = RunTools::Current();

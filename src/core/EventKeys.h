@@ -17,6 +17,16 @@ struct EventKeys {
     static constexpr const char* GameLevelStarted = "Game/LevelStarted";
     static constexpr const char* GameEnemyDown = "Game/EnemyDown";
     static constexpr const char* ResultScreenNext = "Result/Next";
+    // Opens the settings screen (the main menu's and the pause screen's Settings buttons);
+    // "Settings/Back" closes it, back to the screen shown before it.
+    static constexpr const char* MenuSettings = "Menu/Settings";
+    static constexpr const char* SettingsBack = "Settings/Back";
+    // Sent after the settings screen changed a setting (the press's sound plays on it).
+    static constexpr const char* SettingsChanged = "Settings/Changed";
+    // "Reset progress" asks first; the prompt's two answers.
+    static constexpr const char* SettingsResetProgress = "Settings/ResetProgress";
+    static constexpr const char* SettingsResetConfirm = "Settings/ResetConfirm";
+    static constexpr const char* SettingsResetCancel = "Settings/ResetCancel";
 };
 
 // The one parameter of a pointer listener's up key when the press was cancelled rather than

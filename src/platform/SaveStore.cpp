@@ -1,6 +1,7 @@
 #include "platform/SaveStore.h"
 
 #include "platform/Log.h"
+#include "platform/SaveFormat.h"
 #include "platform/SaveStoreFiles.h"
 
 #include <nlohmann/json.hpp>
@@ -31,37 +32,7 @@ constexpr const char* kBackupName = "save.json.bak";
 constexpr const char* kBackupTempName = "save.json.bak.tmp";
 constexpr const char* kBadName = "save.json.bad";
 
-// Throws nlohmann::json::type_error for a key that is not valid UTF-8.
-std::string Serialise(const std::map<std::string, int, std::less<>>& values)
-{
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : values)
-        object[key] = value;
-    return object.dump(2) + "\n";
-}
-
-struct Range {
-    int min, max;
-};
-
-std::map<std::string, Range, std::less<>>& DeclaredRanges()
-{
-    static std::map<std::string, Range, std::less<>> ranges;
-    return ranges;
-}
-
-// Empty when `value` may be kept under `key`.
-std::string RangeProblem(std::string_view key, int value)
-{
-    const auto& ranges = DeclaredRanges();
-    const auto found = ranges.find(key);
-    if (found == ranges.end() || (value >= found->second.min && value <= found->second.max))
-        return {};
-    // dump() quotes and escapes the key, so odd keys read clearly in the message.
-    return "has " + std::to_string(value) + " for " + nlohmann::json(std::string(key)).dump() +
-           ", outside its range " + std::to_string(found->second.min) + ".." +
-           std::to_string(found->second.max);
-}
+std::string Serialise(const SaveValues& values) { return SerialiseSave(values); }
 
 ReadResult ReadSaveFile(const fs::path& file, const ReadInjector& injector)
 {
@@ -69,39 +40,28 @@ ReadResult ReadSaveFile(const fs::path& file, const ReadInjector& injector)
     ReadResult result = ReadSaveBytes(file, injector, bytes);
     if (result.status != ReadStatus::Ok)
         return result;
-
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& error) {
-        // Not only parse_error: a number too large for a double (1e400) is an out_of_range.
-        return Bad(std::string("is not valid JSON (") + error.what() + ")");
+    SaveContent content = ParseSave(bytes);
+    switch (content.kind) {
+    case SaveContent::Kind::Damaged: return Bad(std::move(content.problem));
+    case SaveContent::Kind::Newer:
+        result.status = ReadStatus::Newer;
+        result.problem = std::move(content.problem);
+        return result;
+    case SaveContent::Kind::Values: break;
     }
-    if (!json.is_object())
-        return Bad(std::string("holds a JSON ") + json.type_name() + ", not an object");
-    for (const auto& [key, value] : json.items()) {
-        // dump() quotes and escapes the key, so odd keys read clearly in the message.
-        const std::string quoted = nlohmann::json(key).dump();
-        std::optional<int> number;
-        if (value.is_number_unsigned()) {
-            const auto raw = value.get<std::uint64_t>();
-            if (raw <= static_cast<std::uint64_t>(INT_MAX))
-                number = static_cast<int>(raw);
-        } else if (value.is_number_integer()) {
-            const auto raw = value.get<std::int64_t>();
-            if (raw >= INT_MIN && raw <= INT_MAX)
-                number = static_cast<int>(raw);
-        } else {
-            return Bad("has a " + std::string(value.type_name()) + " for " + quoted +
-                       " where an integer belongs");
-        }
-        if (!number)
-            return Bad("has " + value.dump() + " for " + quoted + ", out of integer range");
-        if (std::string problem = RangeProblem(key, *number); !problem.empty())
-            return Bad(std::move(problem));
-        result.values.emplace(key, *number);
-    }
+    result.values = std::move(content.values);
+    result.dropped = std::move(content.dropped);
+    result.droppedKeys = std::move(content.droppedKeys);
+    result.bytes = std::move(bytes);
     return result;
+}
+
+std::string Joined(const std::vector<std::string>& phrases, const char* separator)
+{
+    std::string out;
+    for (const std::string& p : phrases)
+        out += (out.empty() ? "" : separator) + p;
+    return out;
 }
 
 // One failed read may be a passing fault (a full descriptor table, a flaky medium): try again
@@ -164,8 +124,13 @@ std::vector<fs::path> SaveStore::Files(const fs::path& dir)
 
 bool SaveStore::DeclareRange(std::string_view key, int min, int max)
 {
-    DeclaredRanges().insert_or_assign(std::string(key), Range{min, max});
+    DeclareKeyRange(key, min, max);
     return true;
+}
+
+bool SaveStore::DeclareRenamedKey(std::string_view from, std::string_view to)
+{
+    return savefiles::DeclareRenamedKey(from, to);
 }
 
 bool SaveStore::InDeclaredRange(std::string_view key, int value)
@@ -192,11 +157,13 @@ void SaveStore::Load()
     const fs::path& backup = backup_;
 
     ReadResult main = ReadSaveFileWithRetry(file, readInjector_);
-    if (main.status == ReadStatus::Ok) {
+    if (main.status == ReadStatus::Newer)
+        return RefuseNewer(file, main.problem);
+    if (main.status == ReadStatus::Ok && main.dropped.empty()) {
         values_ = std::move(main.values);
         main_ = MainFile::HoldsValues;
-        // Parsed JSON holds valid UTF-8 only, so this cannot throw.
-        mainBytes_ = Serialise(values_);
+        // The file as it was, so an older version's save becomes the backup unchanged.
+        mainBytes_ = std::move(main.bytes);
         return;
     }
 
@@ -217,14 +184,61 @@ void SaveStore::Load()
     // save was moved aside and before anything was saved again.
     ReadResult fallback = ReadSaveFileWithRetry(backup, readInjector_);
     backupUnreadable_ = fallback.status == ReadStatus::Unreadable;
+    if (fallback.status == ReadStatus::Newer)
+        return RefuseNewer(backup, fallback.problem);
+    SaveValues base{{VersionKey, Version}};
     if (fallback.status == ReadStatus::Ok) {
-        values_ = std::move(fallback.values);
-        if (main.status == ReadStatus::Missing)
-            Log::Info("save: " + file.string() + " is missing; using the backup " + backup.string());
+        base = std::move(fallback.values);
+        if (!fallback.dropped.empty())
+            Log::Warning("save: the backup " + backup.string() + " " + Joined(fallback.dropped, "; ") +
+                         "; using its other values");
     } else if (fallback.status != ReadStatus::Missing) {
         Log::Warning("save: the backup " + backup.string() + " " + fallback.problem +
                      "; starting without saved progress");
     }
+
+    if (main.status == ReadStatus::Ok)
+        return Salvage(std::move(main), std::move(base));
+    values_ = std::move(base);
+    if (fallback.status == ReadStatus::Ok && main.status == ReadStatus::Missing)
+        Log::Info("save: " + file.string() + " is missing; using the backup " + backup.string());
+}
+
+// save.json is a save with some values that cannot be kept (a hand edit: a word for a number, a
+// negative count, a number beyond an int). The rest is worth more than the backup: every good
+// value of it is kept, over the backup's values, which also stand in for the dropped ones. The
+// file itself is kept aside for the player; when what is kept differs from the backup alone, it
+// is written at once, so a restart before the next save does not lose it.
+void SaveStore::Salvage(ReadResult main, SaveValues base)
+{
+    SaveValues kept = base;
+    for (auto& [key, value] : main.values)
+        kept.insert_or_assign(key, value);
+    std::vector<std::string> fromBackup;
+    for (const std::string& key : main.droppedKeys)
+        if (base.find(key) != base.end() && key != VersionKey)
+            fromBackup.push_back(nlohmann::json(key).dump());
+    Log::Warning("save: " + file_.string() + " " + Joined(main.dropped, "; ") + "; " + MoveAside(file_, bad_) +
+                 " and playing on with every other value" +
+                 (fromBackup.empty() ? std::string()
+                                     : " (the backup " + backup_.string() + "'s for " + Joined(fromBackup, ", ") + ")"));
+    const bool worthWriting = kept != base;
+    values_ = std::move(kept);
+    if (worthWriting)
+        writer_.Submit(Serialise(values_));
+}
+
+// A later version of the game wrote `file`: its format may mean anything, so nothing here reads
+// it, moves it or writes over it (nor over the other file of the pair). The run plays on the
+// defaults, in memory only.
+void SaveStore::RefuseNewer(const fs::path& file, const std::string& problem)
+{
+    values_ = SaveValues{{VersionKey, Version}};
+    main_ = MainFile::Unreadable;
+    backupUnreadable_ = true;
+    holdWrites_ = true;
+    Log::Warning("save: " + file.string() + " " + problem + "; it is left as it is, and this run plays on " +
+                 "the defaults and saves nothing");
 }
 
 bool SaveStore::HasKey(std::string_view key) const
@@ -240,6 +254,13 @@ int SaveStore::GetInt(std::string_view key, int defaultValue) const
 
 bool SaveStore::SetInt(std::string_view key, int value)
 {
+    if (key == VersionKey) {
+        if (value == Version)
+            return true;
+        Log::Warning("save: cannot save " + FilePath().string() + ": " + nlohmann::json(VersionKey).dump() +
+                     " is the file's own version, " + std::to_string(Version));
+        return false;
+    }
     if (std::string problem = RangeProblem(key, value); !problem.empty()) {
         // Written, it would make the file a corrupt save on the next start.
         Log::Warning("save: cannot save " + FilePath().string() + ": the new value " + problem);
@@ -255,8 +276,21 @@ bool SaveStore::DeleteKey(std::string_view key)
     const auto found = values_.find(key);
     if (found == values_.end())
         return true;
+    if (key == VersionKey)
+        return false;
     Values next = values_;
     next.erase(std::string(key));
+    return Change(std::move(next));
+}
+
+bool SaveStore::DeleteKeysWhere(const std::function<bool(std::string_view key)>& doomed)
+{
+    Values next;
+    for (const auto& [key, value] : values_)
+        if (key == VersionKey || !doomed(key))
+            next.emplace(key, value);
+    if (next.size() == values_.size())
+        return true;
     return Change(std::move(next));
 }
 
@@ -273,6 +307,10 @@ bool SaveStore::Change(Values next)
         return false;
     }
     values_ = std::move(next);
+    if (holdWrites_) {
+        changesHeld_ = true;
+        return true;
+    }
     writer_.Submit(std::move(bytes));
     return true;
 }
@@ -344,12 +382,19 @@ bool SaveStore::Commit(std::string bytes)
         current = &mainBytes_;
     if (main_ == MainFile::Unreadable) {
         ReadResult now = ReadSaveFileWithRetry(file, readInjector_);
+        if (now.status == ReadStatus::Ok && !now.dropped.empty()) {
+            // Readable now, but not a save worth keeping as the backup.
+            now.status = ReadStatus::Bad;
+            now.problem = Joined(now.dropped, "; ");
+        }
         switch (now.status) {
         case ReadStatus::Ok:
-            // Parsed JSON holds valid UTF-8 only, so this cannot throw.
-            readNow = Serialise(now.values);
+            readNow = std::move(now.bytes);
             current = &readNow;
             break;
+        case ReadStatus::Newer:
+            Log::Warning("save: cannot save " + file.string() + ": it " + now.problem + "; it is left as it is");
+            return false;
         case ReadStatus::Missing: main_ = MainFile::Absent; break;
         case ReadStatus::Bad:
             main_ = MainFile::Absent;

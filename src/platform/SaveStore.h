@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SaveFormat.h"
 #include "platform/SaveWriter.h"
 
 #include <cstddef>
@@ -12,6 +13,10 @@
 
 namespace sb {
 
+namespace savefiles {
+struct ReadResult;
+}
+
 // The steps of one save, in the order they run. Tests use them to make a step fail.
 enum class SaveStage { OpenTemp, Write, Fsync, Close, Backup, Rename, SyncDir };
 
@@ -22,18 +27,29 @@ enum class SaveReadStage { Open, Read };
 
 std::string_view SaveReadStageName(SaveReadStage stage);
 
-// Integers by string key, kept in `save.json` in one folder, e.g. {"levels-completed-count": 3}.
+// Integers by string key, kept in `save.json` in one folder, e.g.
+// {"levels-completed-count": 3, "save-version": 2}.
 //
 // Every change rewrites the whole file through a synced temporary file and a rename, so a crash
 // or power cut at any moment leaves either the old or the new save. The previous good save is
 // kept as `save.json.bak`; a corrupt `save.json` is moved aside as `save.json.bad` and the backup
 // is used instead.
 //
-// Corrupt means read whole and found wrong: not JSON, not an object of integers, a value outside
-// the range declared for its key, larger than `MaxFileSize`, or not a regular file at all (a FIFO,
-// a device, a folder). A file that could not be read (an I/O error, no permission, no descriptor
-// left) is tried once more and otherwise left exactly where it is: the run plays on from the
-// backup, and no write replaces or renames it while it stays so (see Commit).
+// The file carries its version under "save-version" (VersionKey), always Version in memory; a
+// file without it is a version 1 save, read as it is (keys renamed since are read under their
+// new names) and written as the current version at the next change, the old file becoming the
+// backup by the usual rotation. A file of a later version is refused: left exactly as it is, the
+// run plays on no saved values, and nothing is written (WritesHeld).
+//
+// Corrupt means read whole and found wrong: empty, not JSON, not an object, larger than
+// `MaxFileSize`, or not a regular file at all (a FIFO, a device, a folder). An object with some
+// values that cannot be kept (not an integer, beyond an int, outside the range declared for its
+// key) keeps all its others: they play over the backup's values, the file is moved aside as
+// `save.json.bad`, one warning names it and each dropped key, and what was kept is written at
+// once when the backup alone would not give it back. A file that could not be read (an I/O
+// error, no permission, no descriptor left) is tried once more and otherwise left exactly where
+// it is: the run plays on from the backup, and no write replaces or renames it while it stays so
+// (see Commit).
 //
 // The values in memory are the truth for the game: GetInt after SetInt returns the new value at
 // once, and a write that fails changes nothing in memory. The files are written by a SaveWriter,
@@ -65,6 +81,12 @@ public:
     static bool DeclareRange(std::string_view key, int min, int max);
     // Whether `value` is within the range declared for `key` (any value, for an undeclared key).
     static bool InDeclaredRange(std::string_view key, int value);
+    // A key that version 1 saves held under the name `from`: such a file's value is read as
+    // `to`'s. Declared, like ranges, from a static initialiser. Returns true.
+    static bool DeclareRenamedKey(std::string_view from, std::string_view to);
+
+    static constexpr const char* VersionKey = savefiles::VersionKey;
+    static constexpr int Version = savefiles::CurrentVersion;
 
     // Creates the folder if needed and reads the save. A folder that cannot be created is only
     // warned about: reads then see no keys and every write reports its failure. `readFaults`
@@ -87,13 +109,21 @@ public:
     // When only the durability of a write is in doubt (syncing the folder failed) or save.json
     // could not be read and the save went to the backup instead, one warning says so and the
     // write counts as saved.
+    // The version key only takes Version (a no-op).
     bool SetInt(std::string_view key, int value);
-    // Removing a key that is not there succeeds without touching the disk. Always true.
+    // Removing a key that is not there succeeds without touching the disk. True but for the
+    // version key, which stays.
     bool DeleteKey(std::string_view key);
+    // Removes every key `doomed` says so of, in one write (never the version key). True.
+    bool DeleteKeysWhere(const std::function<bool(std::string_view key)>& doomed);
 
     // Waits until every change so far is written; true when the last write saved it where the
     // next start reads it (or nothing was written). Tests call it before they look at the files.
-    bool Flush() { return writer_.Flush(); }
+    // False once a change was held back (WritesHeld).
+    bool Flush() { return writer_.Flush() && !changesHeld_; }
+
+    // The folder holds a later version's save: this run changes values in memory only.
+    bool WritesHeld() const { return holdWrites_; }
 
     std::filesystem::path FilePath() const { return dir_ / "save.json"; }
 
@@ -122,6 +152,8 @@ private:
     };
 
     void Load();
+    void Salvage(savefiles::ReadResult main, savefiles::SaveValues base);
+    void RefuseNewer(const std::filesystem::path& file, const std::string& problem);
     // Queues `next` (already checked) as the new save; false, with a warning, when JSON cannot
     // hold one of its keys.
     bool Change(Values next);
@@ -134,7 +166,9 @@ private:
     std::filesystem::path dir_;
     // Made once, so a write allocates nothing on the writer's thread unless it fails.
     std::filesystem::path file_, temp_, backup_, backupTemp_, bad_;
-    Values values_; // the game's truth
+    Values values_{{VersionKey, Version}}; // the game's truth
+    bool holdWrites_ = false;  // a later version's save is here: never written over
+    bool changesHeld_ = false; // and a change was made since, kept in memory only
 
     MainFile main_ = MainFile::Absent;
     // What save.json holds when main_ is HoldsValues, as the store writes it: the next backup.

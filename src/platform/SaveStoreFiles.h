@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sb::savefiles {
 
@@ -33,14 +34,19 @@ std::optional<StepError> WriteSyncedFile(const std::filesystem::path& file, std:
 // An errno, or 0; a folder that cannot be synced at all (EINVAL) is not a failure.
 int SyncDirectory(const std::filesystem::path& dir);
 
-// What reading a save file found. Only Bad, a file read whole and found wrong, is grounds for
-// moving the file aside; Unreadable is the OS failing us, and says nothing about the file.
-enum class ReadStatus { Ok, Missing, Bad, Unreadable };
+// What reading a save file found. Only Bad, a file read whole and found wrong, and an Ok one
+// with values that could not be kept are grounds for moving the file aside; Unreadable is the OS
+// failing us, and says nothing about the file; Newer is a later game's, never ours to touch.
+enum class ReadStatus { Ok, Missing, Bad, Unreadable, Newer };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     std::map<std::string, int, std::less<>> values;
-    std::string problem; // What is wrong, when Bad or Unreadable.
+    std::string problem; // What is wrong, when Bad, Unreadable or Newer.
+    std::string bytes;   // The file as read, when Ok: what the backup keeps of it.
+    // When Ok: what could not be kept, one phrase per key, and those keys.
+    std::vector<std::string> dropped;
+    std::vector<std::string> droppedKeys;
 };
 
 ReadResult Unreadable(std::string problem);

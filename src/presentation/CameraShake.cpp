@@ -1,7 +1,7 @@
 #include "presentation/CameraShake.h"
 
 #include "platform/Engine.h"
-#include "presentation/JuiceSettings.h"
+#include "core/PlayerSettings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,7 +32,7 @@ float StrengthOf(const ShakeState& s) {
 } // namespace
 
 void CameraShake::Kick(float amplitude, float duration) {
-    if (!(amplitude > 0) || !(duration > 0) || JuiceSettings::ReduceMotion()) return;
+    if (!(amplitude > 0) || !(duration > 0) || PlayerSettings::IsOn(Setting::ReduceMotion)) return;
     ShakeState& s = State();
     if (amplitude < StrengthOf(s)) return;
     s.amplitude = amplitude;
@@ -46,7 +46,7 @@ Vec2 CameraShake::Advance(float realDt) {
     const float strength = StrengthOf(s);
     const float t = s.elapsed;
     s.elapsed += std::fmax(realDt, 0.0f);
-    if (strength <= 0 || JuiceSettings::ReduceMotion()) {
+    if (strength <= 0 || PlayerSettings::IsOn(Setting::ReduceMotion)) {
         s.amplitude = 0;
         return Vec2(0);
     }

@@ -1,13 +1,13 @@
 #include "presentation/HitStop.h"
 
 #include "platform/Engine.h"
-#include "presentation/JuiceSettings.h"
+#include "core/PlayerSettings.h"
 
 namespace sb {
 
 void HitStop::Request(int frames) {
     Engine* engine = Engine::CurrentOrNull();
-    if (!engine || frames <= 0 || !engine->HoldsAllowed() || JuiceSettings::ReduceMotion()) return;
+    if (!engine || frames <= 0 || !engine->HoldsAllowed() || PlayerSettings::IsOn(Setting::ReduceMotion)) return;
     engine->Hold(frames);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/Services.h"
 #include "platform/TypeRegistry.h"
 #include "platform/audio/AudioSystem.h"
-#include "presentation/SoundVolumes.h"
+#include "core/PlayerSettings.h"
 
 namespace sb {
 
@@ -29,7 +29,7 @@ void SoundCues::OnCreate() {
     AudioSystem* audio = AudioSystem::Current();
     if (!audio) return;
     audio->Configure(settings.Get());
-    SoundVolumes::Load(*audio, Services::Saves());
+    PlayerSettings::ApplyTo(*audio);
     for (const SoundCue& c : cues)
         if (c.clip) audio->Prepare(*c.clip);
     if (winClip) audio->Prepare(*winClip);

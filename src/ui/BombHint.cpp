@@ -2,7 +2,7 @@
 
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
-#include "core/SettingsKeys.h"
+#include "core/SaveKeys.h"
 #include "platform/Log.h"
 #include "platform/Reflect.h"
 #include "platform/SaveStore.h"
@@ -16,7 +16,10 @@ namespace sb {
 SB_REGISTER_COMPONENT(BombHint);
 
 namespace {
-const bool declared = SaveStore::DeclareRange(Tags::SettingsKeys::BombHintShown, 0, 1);
+using Tags::SaveKeys;
+// A one-time hint is progress ("Reset progress" shows it again), so it left the settings' keys.
+const bool declared = SaveStore::DeclareRange(SaveKeys::BombHintShown, 0, 1) &&
+                      SaveStore::DeclareRenamedKey(SaveKeys::BombHintShownBefore, SaveKeys::BombHintShown);
 } // namespace
 
 void BombHint::Reflect(Fields& f) {
@@ -29,7 +32,7 @@ void BombHint::Reflect(Fields& f) {
 bool BombHint::AlreadyShown() {
     (void)declared;
     const SaveStore* saves = Services::Saves();
-    return saves && saves->GetInt(Tags::SettingsKeys::BombHintShown, 0) != 0;
+    return saves && saves->GetInt(SaveKeys::BombHintShown, 0) != 0;
 }
 
 void BombHint::OnActivate() { subscriptions += EventsManager::Instance().Listen(EventKeys::GameLevelStarted, *this, false); }
@@ -42,7 +45,7 @@ void BombHint::OnEvent(std::string_view eventKey, std::span<const std::any>) {
     hud->ShowHelper(text, duration);
     // Without a store (a test, a run with no save folder) the hint shows in every bomb level.
     if (SaveStore* saves = Services::Saves())
-        if (!saves->SetInt(Tags::SettingsKeys::BombHintShown, 1))
+        if (!saves->SetInt(SaveKeys::BombHintShown, 1))
             Log::Warning("BombHint: could not save that the bomb hint was shown; it may show again");
 }
 

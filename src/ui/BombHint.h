@@ -7,9 +7,9 @@
 namespace sb {
 
 // Placed in a level that has bombs: when its battle starts, the HUD's helper message tells the
-// player what sets bombs off, the first time ever. The save's settings remember that it was
-// shown (Tags::SettingsKeys::BombHintShown), so whichever bomb level comes first shows it and
-// no later one does; a save without the key (a new or an older one) has not seen it.
+// player what sets bombs off, the first time. The save remembers that it was shown
+// (Tags::SaveKeys::BombHintShown), so whichever bomb level comes first shows it and no later one
+// does; a save without the key (a new one, or one whose progress was reset) has not seen it.
 class BombHint final : public Component, public IEventHandler {
 public:
     void Reflect(Fields& f) override;

@@ -47,6 +47,10 @@ public:
         HideScreen(KeyOf<T>());
     }
 
+    // ShowScreen for the screen type registered as `typeName` (ScreenBase::TypeName()), for a
+    // caller that goes back to a screen it did not choose.
+    void ShowScreenNamed(std::string_view typeName, const std::any& data = {}) { ShowScreen(typeName, data); }
+
     // The screen most recently shown, or null before the first show. Hiding does not clear it.
     ScreenBase* CurrentScreen() const { return _currentScreen.Get(); }
     // Instances made so far, in creation order.

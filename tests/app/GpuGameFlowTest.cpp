@@ -146,5 +146,41 @@ TEST_F(GpuGameFlow, TheHudDrawsTheCounterIconAndTheLevelNumber) {
     EXPECT_GT(counterGlyphs, 60) << "and the count beside the icon";
 }
 
+// The settings screen and its prompt as drawn at 540 x 960; "Show frame stats" pressed there
+// brings the read-out up in the top-left corner at once, over the screen.
+TEST_F(GpuGameFlow, TheSettingsScreenDrawsItsPromptAndTheFrameStatsItTurnsOn) {
+    ASSERT_TRUE(Until([&] { return ShownName() == "MainMenuScreen" && SceneLoaded("MainMenu"); }, 60));
+    Click("Settings");
+    ASSERT_EQ(ShownName(), "SettingsScreen");
+    Frames(30); // past the fade
+    // White pixels in the corner where the read-out goes (image rows from the top).
+    auto cornerText = [&] {
+        std::vector<unsigned char> rgba;
+        EXPECT_TRUE(renderer->Capture(w, h, rgba));
+        int n = 0;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 110; ++x) {
+                const unsigned char* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                n += px[0] > 200 && px[1] > 200 && px[2] > 200;
+            }
+        return n;
+    };
+    EXPECT_EQ(cornerText(), 0) << "no read-out yet";
+    Picture("settings.png");
+    Click("FrameStats/Toggle");
+    Frames(2);
+    EXPECT_GT(cornerText(), 50) << "the read-out is drawn";
+    Picture("settings-frame-stats.png");
+    Click("FrameStats/Toggle");
+    Frames(2);
+    EXPECT_EQ(cornerText(), 0);
+
+    Click("ResetProgress");
+    Frames(10);
+    Picture("settings-confirm.png");
+    Click("Confirm/Cancel");
+    EXPECT_EQ(ShownName(), "SettingsScreen");
+}
+
 } // namespace
 } // namespace sb::flowtest

@@ -2,7 +2,6 @@
 // on the built-in assets: the exit's drawn disc against its trigger, every level's opening view
 // against the HUD, the result screen's summary, the bomb hint and the screens' text sizes.
 #include "core/SaveKeys.h"
-#include "core/SettingsKeys.h"
 #include "flow/GameFlowFixture.h"
 #include "flow/Portal.h"
 #include "platform/physics/RigidBody.h"
@@ -179,7 +178,7 @@ TEST_F(LevelPresentation, TheBombHintShowsOnceOnTheFirstBombLevel) {
     EXPECT_TRUE(helper->ActiveSelf()) << "the hint is up as the battle starts";
     const std::string hint = HudText("KillHelper/Message");
     EXPECT_NE(hint.find("bombs"), std::string::npos) << hint;
-    EXPECT_EQ(saves->GetInt(Tags::SettingsKeys::BombHintShown), 1);
+    EXPECT_EQ(saves->GetInt(Tags::SaveKeys::BombHintShown), 1);
 
     Click("Restart");
     WaitForBattle();

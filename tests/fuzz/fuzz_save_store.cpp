@@ -58,14 +58,17 @@ std::optional<int> IntOf(const nlohmann::json& v) {
 }
 
 // What a file says when read as a save: a JSON object of such numbers, each within the range the
-// game declared for its key. Nothing when it is not one.
+// game declared for its key, of a version this game reads (1 without the key, or 2) and with no
+// key a later version renamed. Nothing when it is not one (the store then keeps only some of it).
 std::optional<Values> AsSave(const std::optional<nlohmann::json>& j) {
     if (!j || !j->is_object()) return std::nullopt;
+    if (j->contains("settings-hint-bombs-shown")) return std::nullopt; // read as "hint-bombs-shown"
     Values values;
     for (const auto& [key, value] : j->items()) {
         const std::optional<int> number = IntOf(value);
-        // A value outside its key's declared range (a negative level count) damages the save.
+        // A value outside its key's declared range (a negative level count) is not kept.
         if (!number || !sb::SaveStore::InDeclaredRange(key, *number)) return std::nullopt;
+        if (key == sb::SaveStore::VersionKey && (*number < 1 || *number > sb::SaveStore::Version)) return std::nullopt;
         values[key] = *number;
     }
     return values;
@@ -197,22 +200,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!store.HasKey(key)) continue;
         const int value = store.GetInt(key, -1);
         seen[key] = value;
+        if (key == sb::SaveStore::VersionKey) {
+            Expect(value == sb::SaveStore::Version, "the store's version is not the current one");
+            continue;
+        }
         Expect(Holds(mainJson, key, value) || Holds(backupJson, key, value), "the store reports \"" + key + "\" = " + std::to_string(value) +
                                            ", which neither save.json nor its backup holds");
     }
-    if (main) Expect(seen == *main, "save.json is a good save, but the store does not hold exactly its values");
+    if (main) {
+        Values withVersion = *main;
+        if (withVersion.count(sb::SaveStore::VersionKey)) withVersion[sb::SaveStore::VersionKey] = sb::SaveStore::Version;
+        Expect(seen == withVersion, "save.json is a good save, but the store does not hold exactly its values");
+    }
 
     // One write, as the game makes when a level is completed: a key of the save when it has one.
     const std::string key = seen.empty() ? std::string("levels-completed-count") : seen.begin()->first;
     const int value = static_cast<int>(size % 1000);
     Values expected = seen;
     expected[key] = value;
+    expected[sb::SaveStore::VersionKey] = sb::SaveStore::Version; // every write carries it
     const bool accepted = store.SetInt(key, value);
     if (accepted) Expect(store.GetInt(key, -1) == value, "an accepted value is not what the store reads back at once");
     if (accepted && store.Flush()) {
         const std::optional<Values> onDisk = AsSave(Parse(ReadAll(gDir / "save.json")));
         Expect(onDisk && *onDisk == expected, "a successful write left save.json without exactly the store's values");
         sb::SaveStore again(gDir);
+        keys.insert(sb::SaveStore::VersionKey);
         for (const std::string& k : keys) {
             const auto it = expected.find(k);
             Expect(again.HasKey(k) == (it != expected.end()) && (it == expected.end() || again.GetInt(k) == it->second),

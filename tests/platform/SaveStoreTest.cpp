@@ -53,11 +53,12 @@ TEST_F(SaveStoreTest, ValuesSurviveANewStoreOnTheSameFolder)
     EXPECT_EQ(reloaded.GetInt("never-set", 99), 99);
     EXPECT_TRUE(log_.Lines().empty());
 
-    // The file is the plain format other tools (and players) can read.
+    // The file is the plain format other tools (and players) can read, with its version.
     const auto json = nlohmann::json::parse(ReadFile("save.json").value());
     ASSERT_TRUE(json.is_object());
-    EXPECT_EQ(json.size(), std::size(entries));
+    EXPECT_EQ(json.size(), std::size(entries) + 1);
     EXPECT_EQ(json.at("levels-completed-count"), 4);
+    EXPECT_EQ(json.at("save-version"), 2);
 }
 
 TEST_F(SaveStoreTest, CreatesAMissingNestedFolder)

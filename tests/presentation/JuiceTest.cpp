@@ -7,6 +7,7 @@
 #include "combat/Enemy.h"
 #include "combat/GunBase.h"
 #include "combat/GunTelegraph.h"
+#include "core/PlayerSettings.h"
 #include "core/SettingsKeys.h"
 #include "effects/EffectsManager.h"
 #include "platform/particles/ParticleSystem.h"
@@ -14,7 +15,6 @@
 #include "presentation/CameraShake.h"
 #include "presentation/HitStop.h"
 #include "presentation/JuiceCue.h"
-#include "presentation/JuiceSettings.h"
 #include "presentation/NewCameraController.h"
 
 #include <cstring>
@@ -98,7 +98,7 @@ TEST_F(Juice, ReduceMotionTurnsOffShakeAndHitStop) {
     engine.SetHoldsAllowed(true);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.reduceMotion ? "reduce motion on" : "reduce motion off");
-        ASSERT_TRUE(JuiceSettings::SetReduceMotion(r.reduceMotion));
+        ASSERT_TRUE(PlayerSettings::Set(Setting::ReduceMotion, r.reduceMotion ? 1 : 0));
         EXPECT_EQ(saves->GetInt(Tags::SettingsKeys::ReduceMotion, -1), r.reduceMotion ? 1 : 0);
         CameraShake::Reset();
         Entity& e = engine.CreateEntity("Cue");
@@ -115,19 +115,21 @@ TEST_F(Juice, ReduceMotionTurnsOffShakeAndHitStop) {
         Destroy(e);
     }
     // Turned on while a shake is under way, it stills the camera at once.
-    ASSERT_TRUE(JuiceSettings::SetReduceMotion(false));
+    ASSERT_TRUE(PlayerSettings::Set(Setting::ReduceMotion, false ? 1 : 0));
     CameraShake::Kick(0.4f, 1);
     ASSERT_NE(CameraShake::Advance(0.01f), Vec2(0));
-    ASSERT_TRUE(JuiceSettings::SetReduceMotion(true));
+    ASSERT_TRUE(PlayerSettings::Set(Setting::ReduceMotion, true ? 1 : 0));
     EXPECT_EQ(CameraShake::Advance(0.01f), Vec2(0));
     EXPECT_EQ(CameraShake::Strength(), 0);
 }
 
 TEST_F(Juice, AMissingOrOutOfRangeSettingReadsAsOff) {
-    EXPECT_FALSE(JuiceSettings::ReduceMotion(nullptr));
-    EXPECT_FALSE(JuiceSettings::ReduceMotion()) << "a new save has motion on";
+    Services::SetSaveStore(nullptr);
+    EXPECT_FALSE(PlayerSettings::IsOn(Setting::ReduceMotion)) << "no store";
+    Services::SetSaveStore(saves.get());
+    EXPECT_FALSE(PlayerSettings::IsOn(Setting::ReduceMotion)) << "a new save has motion on";
     EXPECT_FALSE(saves->SetInt(Tags::SettingsKeys::ReduceMotion, 2)) << "the key is declared 0..1";
-    EXPECT_FALSE(JuiceSettings::ReduceMotion());
+    EXPECT_FALSE(PlayerSettings::IsOn(Setting::ReduceMotion));
 }
 
 // The shake goes on top of the follow rig's placement: while it runs the rig is off its rules'

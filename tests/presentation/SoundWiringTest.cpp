@@ -12,7 +12,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "presentation/AimSound.h"
 #include "presentation/SoundCues.h"
-#include "presentation/SoundVolumes.h"
+#include "core/PlayerSettings.h"
+#include "platform/Services.h"
 #include "core/SaveKeys.h"
 #include "core/SettingsKeys.h"
 
@@ -163,17 +164,21 @@ TEST(SoundVolumesTest, ASaveWithoutSettingsKeepsTheDataDefaultsAndChangesAreSave
     {
         SaveStore saves(dir);
         saves.SetInt(Tags::SaveKeys::LevelsCompletedCount, 3); // an older save: progress, no settings
-        SoundVolumes::Load(audio, &saves);
+        Services::SetSaveStore(&saves);
+        PlayerSettings::ApplyTo(audio);
         EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.7f);
         EXPECT_FLOAT_EQ(audio.Volume(AudioGroup::Music), 0.4f);
         EXPECT_FALSE(audio.Muted());
         EXPECT_FALSE(saves.HasKey(Tags::SettingsKeys::MasterVolume)) << "loading writes nothing";
-        SoundVolumes::ToggleMute(audio, &saves);
-        SoundVolumes::StepMaster(audio, &saves, -2);
+        PlayerSettings::Toggle(Setting::Muted);
+        PlayerSettings::Step(Setting::MasterVolume, -2);
+        Services::SetSaveStore(nullptr);
     }
     audio.Configure(&settings);
     SaveStore again(dir);
-    SoundVolumes::Load(audio, &again);
+    Services::SetSaveStore(&again);
+    PlayerSettings::ApplyTo(audio);
+    Services::SetSaveStore(nullptr);
     EXPECT_TRUE(audio.Muted());
     EXPECT_FLOAT_EQ(audio.MasterVolume(), 0.5f);
     EXPECT_FLOAT_EQ(audio.Volume(AudioGroup::Music), 0.4f);

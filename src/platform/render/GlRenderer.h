@@ -48,6 +48,7 @@ public:
     // Whether the slow-motion grade follows the time scale (a hook for a reduced-motion setting;
     // on by default). Off, the grade eases back to none.
     void SetSlowGrade(bool on) { slowGrade_ = on; }
+    bool SlowGrade() const { return slowGrade_; }
     // How far the last frame was graded towards slow motion (0..1), and whether it went through
     // the post pass.
     float GradeAmount() const { return grade_.Amount(); }

@@ -1,6 +1,7 @@
 // The renderer's look without a GPU: the slow-motion grade's easing, the render settings' data,
 // and the emissive strengths as the frame lists carry them.
 #include "app/GameFrameRenderer.h"
+#include "core/PlayerSettings.h"
 #include "core/SettingsKeys.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
@@ -16,8 +17,11 @@
 #include "platform/render/PostGrade.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/ui/FrameStatsOverlay.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <cmath>
 #include <filesystem>
@@ -122,23 +126,43 @@ TEST_F(TempAssets, TheBuiltInRenderSettingsLoadAndABrokenFileSaysWhereAndDrawsTh
     EXPECT_EQ(renderer.World()->Settings()->bloomThreshold, RenderSettings().bloomThreshold);
 }
 
-TEST_F(TempAssets, ReduceEffectsComesFromTheSaveAndIsKeptThere) {
+// The player's settings that change the picture: each is read from the save when the renderer
+// starts, applies the moment it changes, and the next start keeps it.
+TEST_F(TempAssets, TheRendersSettingsComeFromTheSaveApplyAtOnceAndAreKept) {
     Write("data/RenderSettings.json", R"({"type": "RenderSettings"})");
+    struct Row {
+        Setting setting;
+        const char* what;
+        std::function<bool(const GameFrameRenderer&)> on; // the picture follows the setting
+    };
+    const Row rows[] = {
+        {Setting::ReduceEffects, "no post pass", [](const GameFrameRenderer& r) { return r.World()->ReduceEffects(); }},
+        {Setting::ReduceMotion, "no grade sweep", [](const GameFrameRenderer& r) { return !r.World()->SlowGrade(); }},
+        {Setting::ShowFrameStats, "frame read-out", [](const GameFrameRenderer& r) { return r.Overlay()->Visible(); }},
+    };
     SaveStore saves(root / "save");
     Services::SetSaveStore(&saves);
-    {
-        Engine engine(Engine::Options{root, nullptr});
-        GameFrameRenderer renderer;
-        renderer.Attach(engine);
-        EXPECT_FALSE(renderer.World()->ReduceEffects()) << "a save without the key draws every effect";
-        renderer.SetReduceEffects(true, &saves);
-        EXPECT_TRUE(renderer.World()->ReduceEffects());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            Engine engine(Engine::Options{root, nullptr});
+            GameFrameRenderer renderer;
+            renderer.Attach(engine);
+            EXPECT_FALSE(row.on(renderer)) << "a save without the key: off";
+            PlayerSettings::Set(row.setting, 1);
+            EXPECT_TRUE(row.on(renderer));
+            EXPECT_EQ(saves.GetInt(PlayerSettings::Key(row.setting)), 1);
+        }
+        {
+            Engine engine(Engine::Options{root, nullptr});
+            GameFrameRenderer renderer;
+            renderer.Attach(engine);
+            EXPECT_TRUE(row.on(renderer)) << "the next start keeps it";
+            PlayerSettings::Set(row.setting, 0);
+            EXPECT_FALSE(row.on(renderer));
+        }
     }
-    EXPECT_EQ(saves.GetInt(Tags::SettingsKeys::ReduceEffects), 1);
-    Engine engine(Engine::Options{root, nullptr});
-    GameFrameRenderer renderer;
-    renderer.Attach(engine);
-    EXPECT_TRUE(renderer.World()->ReduceEffects()) << "the next start keeps it";
+    Services::SetSaveStore(nullptr);
 }
 
 TEST(RenderFrame, EmissiveStrengthsReachTheDrawListsAndPlainMaterialsStayAsTheyWere) {

@@ -24,6 +24,8 @@ public:
     void Draw(const FrameTarget& target) override;
 
     void Toggle() { visible_ = !visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
+    bool Visible() const { return visible_; }
 
     // Takes one frame's real duration into the smoothed value.
     void Sample(float realFrameSeconds);
