@@ -68,6 +68,21 @@ constexpr float BoneDepth = 0.1f;
 // How much a seed may tip a dash's score: less than any danger weighs, about what separates
 // near-equal dashes.
 constexpr float JitterSpan = 240;
+// How much farther than its reach the bot counts a swordsman's blade: about what the two close
+// by in a physics step at a dash's full speed, so a strike the model sees land in the same step
+// as the blade, or one step before it, is not trusted.
+constexpr float BladeMargin = 0.15f;
+// How long the bot holds still before it looks again (frames, in slowed time), and how far ahead
+// in game seconds it makes sure nothing reaches it there: the frames to the next look and the
+// pull after it, with room to spare.
+constexpr int WaitFrames = 6;
+// How far before a wall a dash turns off it, at the most: the rays' reach for a rebound and how
+// far ahead of the body they start, with room to spare.
+constexpr float ReboundReach = 1.0f;
+constexpr float WaitHorizon = 0.15f;
+// How much worse than when it began to wait the best move may get before the bot stops waiting:
+// more than what a seed tips a score by, less than a bullet's brush or a blade at the stand.
+constexpr float WaitSlack = 150;
 
 const AutoPlayer* current = nullptr;
 
@@ -224,6 +239,7 @@ void AutoPlayer::EnterLevel(Level& level, Player& player) {
     hazardStep_ = model_.physicsStep;
     hazardPaths_.assign(hazards_.size() * HazardSteps, Vec2(0));
     portalFrames_ = 0;
+    waiting_ = false;
 }
 
 float AutoPlayer::StrengthFor(float distance) const {
@@ -257,7 +273,22 @@ void AutoPlayer::StepBattle(Level& level, Player& player) {
         // A person acts once time has slowed; sooner only to get out of a bullet's way.
         if (Time::TimeScale() > slowed && !ThreatenedStanding(at)) return;
     }
-    if (std::optional<Move> move = Plan(at)) Pull(*move);
+    std::optional<Move> move = Plan(at);
+    // No sure strike yet at a swordsman walking in: a person holds still while time runs slowed
+    // and strikes once it is where a strike lands, rather than dash about.
+    // It holds still only while that keeps its options: once the best move it could make has
+    // worsened since it began to wait (the swordsman cuts off a way out), it moves.
+    const bool keepsOptions = !waiting_ || !move || move->score >= waitScore_ - WaitSlack;
+    if ((!move || !move->attack) && !openExit && keepsOptions && WorthWaiting(at)) {
+        if (!waiting_) waitScore_ = move ? move->score : -1e30f;
+        waiting_ = true;
+        waitFrames_ = WaitFrames;
+        return;
+    }
+    waiting_ = false;
+    if (move) {
+        Pull(*move);
+    }
 }
 
 void AutoPlayer::Gather(Level& level, Player& player) {
@@ -305,8 +336,10 @@ void AutoPlayer::Gather(Level& level, Player& player) {
             gun->enemy = static_cast<int>(i);
             guns_.push_back(*gun);
         }
+        if (i < 32) swordOf_[i] = -1;
         if (std::optional<SwordModel> sword = enemy ? SwordModel::From(*enemy) : std::nullopt) {
             sword->enemy = static_cast<int>(i);
+            if (i < 32 && swords_.size() < MaxSwords) swordOf_[i] = static_cast<int>(swords_.size());
             swords_.push_back(*sword);
         }
     }
@@ -375,6 +408,26 @@ float AutoPlayer::Jitter(Vec2 direction, float strength) const {
     return (static_cast<float>(x >> 40) / 16777216.0f - 0.5f) * JitterSpan;
 }
 
+// Whether holding still is worth more than the best free move: a swordsman walks in, so a later
+// look may find a sure strike, and nothing reaches the player standing here before the look
+// after next could act on it (a blade within its reach and the bot's margin, a bullet on its
+// way, a hazard coming by).
+bool AutoPlayer::WorthWaiting(Vec2 at) const {
+    const Vec3 standing(at.x, feetY_, at.y);
+    bool coming = false;
+    for (const SwordModel& sword : swords_) {
+        if (sword.MayStrikeAt(standing, WaitHorizon, BladeMargin)) return false;
+        const Vec2 to = at - Vec2(sword.eye.x, sword.eye.z);
+        if (sword.walking && sword.speed > 0 && glm::dot(Vec2(sword.velocity.x, sword.velocity.z), to) > 0) coming = true;
+    }
+    if (!coming || ThreatenedStanding(at)) return false;
+    for (const Mover& h : hazards_)
+        if (h.entity)
+            for (float t = 0; t <= WaitHorizon; t += hazardStep_)
+                if (glm::length(at - HazardAt(h, t)) < BodyRadius + h.radius + HazardMargin) return false;
+    return true;
+}
+
 bool AutoPlayer::ThreatenedStanding(Vec2 at) const {
     for (const Threat& b : threats_) {
         const float speed2 = glm::dot(b.velocity, b.velocity);
@@ -393,6 +446,33 @@ std::optional<DashModel::WallHit> AutoPlayer::CastWall(Vec2 origin, Vec2 directi
     if (!hits.empty()) result = DashModel::WallHit{hits.front().distance, hits.front().normal};
     castCache_ = {true, origin, direction, result};
     return result;
+}
+
+// Whether the body's sides meet an obstacle along a leg of the dash (the run between turns),
+// where the rays along its middle do not: two casts per leg, a body's radius to either side at
+// the height where the capsule is widest. A leg that ends in a turn ends at a wall, which its
+// last stretch may touch as the turn comes.
+bool AutoPlayer::Grazes() const {
+    const float y = feetY_ + BodyRadius;
+    size_t first = 0;
+    for (size_t i = 1; i <= samples_.size(); ++i) {
+        const bool turns = i < samples_.size() && glm::dot(samples_[i].forward, samples_[first].forward) < 0.999f;
+        if (i < samples_.size() && !turns) continue;
+        const Vec2 from = samples_[first].position, to = samples_[i - 1].position;
+        const float length = glm::length(to - from) - (turns ? ReboundReach : 0.0f);
+        if (length > 0.05f) {
+            const Vec2 d = (to - from) / glm::length(to - from);
+            const Vec2 side(-d.y, d.x);
+            for (float offset : {BodyRadius, -BodyRadius}) {
+                const Vec2 o = from + side * offset;
+                if (!Physics::RaycastAll(Vec3(o.x, y, o.y), Vec3(d.x, 0, d.y), length, wallMask_, TriggerInteraction::Ignore)
+                         .empty())
+                    return true;
+            }
+        }
+        first = i;
+    }
+    return false;
 }
 
 bool AutoPlayer::ClearLine(Vec2 a, Vec2 b) const {
@@ -440,7 +520,7 @@ std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
         portal = true;
     }
     TryTargets(from, portal, best);
-    if (!best.attack || best.clearance < 0) TryFreeMoves(from, portal, best);
+    if (!best.sure) TryFreeMoves(from, portal, best);
     if (best.score <= -1e29f) return std::nullopt;
     return best;
 }
@@ -476,7 +556,7 @@ void AutoPlayer::TryTargets(Vec2 from, bool portal, Move& best) {
             for (float strength = 0.3f; strength <= 1.001f; strength += 0.1f)
                 Evaluate(from, d, strength, k, portal, best);
         }
-        if (best.attack && best.clearance >= 0) return;
+        if (best.sure) return;
     }
 }
 
@@ -517,6 +597,29 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             }
     };
     const int sampleCount = static_cast<int>(samples_.size());
+    // The swordsmen near enough to matter walk and turn along the dash by their own rule: where
+    // each stands is where the player's strike meets it, and the first sample at which it would
+    // strike, with a margin to spare, is where the dash fails unless it fell it sooner.
+    const size_t swordCount = std::min<size_t>(swords_.size(), MaxSwords);
+    SwordModel::State blades[MaxSwords];
+    int bladeAt[MaxSwords];
+    bool stepped[MaxSwords];
+    for (size_t b = 0; b < swordCount; ++b) {
+        const SwordModel& sword = swords_[b];
+        bladeAt[b] = Never;
+        stepped[b] = false;
+        // Near enough for its blade, or for the player's strike, at some moment of the dash or
+        // the stand after it.
+        const float near = sword.sight.attackRange + BladeMargin + StrikeAhead + StrikeReach;
+        const Vec3 stand(last.position.x, feetY_, last.position.y);
+        stepped[b] = sword.MayComeWithin(stand, last.time + StandAfterDash, near);
+        for (int i = 0; !stepped[b] && i < sampleCount; ++i) {
+            const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
+            stepped[b] = sword.MayComeWithin(Vec3(s.position.x, feetY_, s.position.y), s.time, near);
+        }
+        if (stepped[b]) blades[b] = sword.Start();
+    }
+    float bladeTime = 0;
     for (int i = 0; i < sampleCount; ++i) {
         const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
         danger(s.position, s.time);
@@ -525,11 +628,27 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             if (!targets_.empty() && glm::length(zone - targets_.front()) < PortalReach) reached = true;
             continue;
         }
+        for (size_t b = 0; b < swordCount; ++b) {
+            const int e = swords_[b].enemy;
+            if (!stepped[b] || blades[b].struck || (e >= 0 && e < 32 && (struck & (1u << e)))) continue;
+            swords_[b].Step(blades[b], Vec3(s.position.x, feetY_, s.position.y), s.time - bladeTime, s.time, true, BladeMargin);
+            if (blades[b].struck) bladeAt[b] = i; // a tie goes to the blade
+        }
+        bladeTime = s.time;
         for (size_t e = 0; e < enemies_.size() && e < 32; ++e) {
             if (struck & (1u << e)) continue;
-            const Vec2 ep = enemies_[e].position + enemies_[e].velocity * s.time;
-            // In the rays' way, and no farther than they strike.
-            if (glm::length(zone - ep) < StrikeReach && model_.StrikeReaches(s, ep, BoneDepth)) {
+            const int b = swordOf_[e];
+            const Vec2 ep = b >= 0 && stepped[b] ? Vec2(blades[b].eye.x, blades[b].eye.z)
+                                                 : enemies_[e].position + enemies_[e].velocity * s.time;
+            // The rays run along the body's middle: they meet a body whose axis they pass within
+            // a bone's depth, ahead of where they start, and strike it no farther than the game's
+            // reach test lets them. The strike zone is a trigger: it strikes any body whose bones
+            // enter it, whatever the reach.
+            const Vec2 rel = ep - s.position;
+            const float lateral = std::fabs(rel.x * s.forward.y - rel.y * s.forward.x);
+            const bool byRays =
+                lateral < BoneDepth && glm::dot(rel, s.forward) > model_.rayAhead && model_.StrikeReaches(s, ep, BoneDepth);
+            if (byRays || glm::length(zone - ep) < StrikeReach) {
                 struck |= 1u << e;
                 struckAt[e] = i;
                 if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
@@ -542,6 +661,26 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     }
     // Standing at the end while time slows again.
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) danger(last.position, last.time + t);
+    // The worst a swordsman does: strikes on the way before the dash fells it, or strikes the
+    // player standing at the end of a dash that did not fell it.
+    SwordModel::Blow blow = SwordModel::Blow::None;
+    for (size_t b = 0; b < swordCount && blow != SwordModel::Blow::OnTheWay; ++b) {
+        if (!stepped[b]) continue;
+        const int e = swords_[b].enemy;
+        const int felled = e >= 0 && e < 32 ? struckAt[e] : Never;
+        if (bladeAt[b] != Never && bladeAt[b] <= felled) {
+            blow = SwordModel::Blow::OnTheWay;
+            break;
+        }
+        if (felled != Never || portal) continue;
+        const Vec3 stand(last.position.x, feetY_, last.position.y);
+        float t = bladeTime;
+        for (float after = 0.05f; after <= StandAfterDash && !blades[b].struck; after += 0.05f) {
+            swords_[b].Step(blades[b], stand, last.time + after - t, last.time + after, true, BladeMargin);
+            t = last.time + after;
+        }
+        if (blades[b].struck) blow = SwordModel::Blow::AtTheStand;
+    }
 
     const bool hitTarget = portal ? reached : (target >= 0 && (struck & (1u << target)));
     const Vec2 end = last.position;
@@ -588,6 +727,12 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     // The guns' shots only lower the clearance, and the score only falls with it: a dash that
     // does not beat the best without them cannot beat it with them, and its guns are not stepped.
     if (!(scoreWith(clearance) > best.score)) return;
+    // The rays that turn the dash run along the body's middle; a wall corner they pass by can
+    // still catch the capsule's side and stop the dash where the model does not.
+    if (Grazes()) {
+        bumped = true;
+        if (!(scoreWith(clearance) > best.score)) return;
+    }
 
     // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
     // A gun's facing only matters for a shot, so it is stepped up to its last chance to fire and
@@ -628,7 +773,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     };
     for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
-    switch (BladeStrikes(struckAt)) {
+    switch (blow) {
     case SwordModel::Blow::OnTheWay: endTerms_.push_back(-5000.0f); break; // as sure as a bullet
     case SwordModel::Blow::AtTheStand: endTerms_.push_back(-300.0f); break;
     case SwordModel::Blow::None: break;
@@ -641,22 +786,10 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     m.strength = strength;
     m.clearance = clearance;
     m.attack = hitTarget;
+    // A strike that nothing answers: no bullet's brush, no hazard, no body in the way, no blade.
+    m.sure = hitTarget && clearance >= 0 && !hazard && !bumped && blow == SwordModel::Blow::None;
     m.score = score;
     best = m;
-}
-
-// The worst a swordsman does to the dash: strikes on the way, before the dash fells it, or
-// strikes the player standing at its end when the dash does not fell it.
-SwordModel::Blow AutoPlayer::BladeStrikes(const int* struckAt) const {
-    SwordModel::Blow worst = SwordModel::Blow::None;
-    for (const SwordModel& sword : swords_) {
-        const int at = sword.enemy >= 0 && sword.enemy < 32 ? struckAt[sword.enemy] : Never;
-        const size_t felled = at == Never ? samples_.size() : static_cast<size_t>(at);
-        const SwordModel::Blow blow = sword.Strikes(samples_, felled, feetY_, StandAfterDash);
-        if (blow == SwordModel::Blow::OnTheWay) return blow;
-        worst = std::max(worst, blow);
-    }
-    return worst;
 }
 
 void AutoPlayer::Pull(const Move& move) {
