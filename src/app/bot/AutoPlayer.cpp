@@ -68,21 +68,13 @@ constexpr float BoneDepth = 0.1f;
 // How much a seed may tip a dash's score: less than any danger weighs, about what separates
 // near-equal dashes.
 constexpr float JitterSpan = 240;
-// How much farther than its reach the bot counts a swordsman's blade: about what the two close
-// by in a physics step at a dash's full speed, so a strike the model sees land in the same step
-// as the blade, or one step before it, is not trusted.
+// How much farther than its reach the bot counts a swordsman's blade: the model walks the body
+// in physics steps where the game looks every frame, and a strike the model lands a couple of
+// centimetres before the blade's is lost as often as not.
 constexpr float BladeMargin = 0.15f;
-// How long the bot holds still before it looks again (frames, in slowed time), and how far ahead
-// in game seconds it makes sure nothing reaches it there: the frames to the next look and the
-// pull after it, with room to spare.
-constexpr int WaitFrames = 6;
 // How far before a wall a dash turns off it, at the most: the rays' reach for a rebound and how
 // far ahead of the body they start, with room to spare.
 constexpr float ReboundReach = 1.0f;
-constexpr float WaitHorizon = 0.15f;
-// How much worse than when it began to wait the best move may get before the bot stops waiting:
-// more than what a seed tips a score by, less than a bullet's brush or a blade at the stand.
-constexpr float WaitSlack = 150;
 
 const AutoPlayer* current = nullptr;
 
@@ -239,7 +231,6 @@ void AutoPlayer::EnterLevel(Level& level, Player& player) {
     hazardStep_ = model_.physicsStep;
     hazardPaths_.assign(hazards_.size() * HazardSteps, Vec2(0));
     portalFrames_ = 0;
-    waiting_ = false;
 }
 
 float AutoPlayer::StrengthFor(float distance) const {
@@ -273,22 +264,7 @@ void AutoPlayer::StepBattle(Level& level, Player& player) {
         // A person acts once time has slowed; sooner only to get out of a bullet's way.
         if (Time::TimeScale() > slowed && !ThreatenedStanding(at)) return;
     }
-    std::optional<Move> move = Plan(at);
-    // No sure strike yet at a swordsman walking in: a person holds still while time runs slowed
-    // and strikes once it is where a strike lands, rather than dash about.
-    // It holds still only while that keeps its options: once the best move it could make has
-    // worsened since it began to wait (the swordsman cuts off a way out), it moves.
-    const bool keepsOptions = !waiting_ || !move || move->score >= waitScore_ - WaitSlack;
-    if ((!move || !move->attack) && !openExit && keepsOptions && WorthWaiting(at)) {
-        if (!waiting_) waitScore_ = move ? move->score : -1e30f;
-        waiting_ = true;
-        waitFrames_ = WaitFrames;
-        return;
-    }
-    waiting_ = false;
-    if (move) {
-        Pull(*move);
-    }
+    if (std::optional<Move> move = Plan(at)) Pull(*move);
 }
 
 void AutoPlayer::Gather(Level& level, Player& player) {
@@ -406,26 +382,6 @@ float AutoPlayer::Jitter(Vec2 direction, float strength) const {
     x *= 0x94D049BB133111EBull;
     x ^= x >> 33;
     return (static_cast<float>(x >> 40) / 16777216.0f - 0.5f) * JitterSpan;
-}
-
-// Whether holding still is worth more than the best free move: a swordsman walks in, so a later
-// look may find a sure strike, and nothing reaches the player standing here before the look
-// after next could act on it (a blade within its reach and the bot's margin, a bullet on its
-// way, a hazard coming by).
-bool AutoPlayer::WorthWaiting(Vec2 at) const {
-    const Vec3 standing(at.x, feetY_, at.y);
-    bool coming = false;
-    for (const SwordModel& sword : swords_) {
-        if (sword.MayStrikeAt(standing, WaitHorizon, BladeMargin)) return false;
-        const Vec2 to = at - Vec2(sword.eye.x, sword.eye.z);
-        if (sword.walking && sword.speed > 0 && glm::dot(Vec2(sword.velocity.x, sword.velocity.z), to) > 0) coming = true;
-    }
-    if (!coming || ThreatenedStanding(at)) return false;
-    for (const Mover& h : hazards_)
-        if (h.entity)
-            for (float t = 0; t <= WaitHorizon; t += hazardStep_)
-                if (glm::length(at - HazardAt(h, t)) < BodyRadius + h.radius + HazardMargin) return false;
-    return true;
 }
 
 bool AutoPlayer::ThreatenedStanding(Vec2 at) const {

@@ -94,7 +94,6 @@ private:
     void EnterLevel(Level& level, Player& player);
     void Gather(Level& level, Player& player);
     bool ThreatenedStanding(Vec2 at) const;
-    bool WorthWaiting(Vec2 at) const;
     std::optional<Move> Plan(Vec2 from);
     void TryTargets(Vec2 from, bool portal, Move& best);
     void TryFreeMoves(Vec2 from, bool portal, Move& best);
@@ -122,9 +121,6 @@ private:
     Subscription levelEnd_;
     Gesture gesture_;
     int waitFrames_ = 0;
-    // Holding still for a swordsman walking in, and the best move's score when that began.
-    bool waiting_ = false;
-    float waitScore_ = 0;
     int dashes_ = 0;
 
     // The level being played, and what was read from it once.
