@@ -131,13 +131,11 @@ TEST_F(Playtest, ALossNamesWhatKilledThePlayer) {
 }
 
 // The bot's win rate over ten seeds on levels built for what it used to lose; docs/performance.md
-// records the rates.
+// records the rates, and the rates of the bot before (the last two were built to be lost by it:
+// 3 of 10 and 1 of 10).
 struct Weakness {
     const char* level;
-    // Wins of 10, as measured. The crowd is the bot's open weakness (docs/todo.md): its rate moves
-    // with any change of play (4 of 10 when it was written, 3 once contacts came in the same
-    // order in every engine of a process), so its floor only keeps it from getting worse.
-    int atLeast;
+    int atLeast; // wins of 10, as measured
 };
 std::ostream& operator<<(std::ostream& o, const Weakness& w) { return o << w.level; }
 
@@ -160,7 +158,9 @@ TEST_P(BotWinRate, OverTenSeeds) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWinRate,
                          ::testing::Values(Weakness{"SwordsmanWalksIn", 10}, Weakness{"GunnersBehindLowWalls", 10},
-                                           Weakness{"HazardAcrossTheLane", 10}, Weakness{"CrowdOfTwelve", 3}),
+                                           Weakness{"HazardAcrossTheLane", 10}, Weakness{"CrowdOfTwelve", 8},
+                                           Weakness{"TwoSweepersThreeBlades", 10},
+                                           Weakness{"GunnersBehindLowWallsFlanked", 8}),
                          [](const auto& info) { return std::string(info.param.level); });
 
 // One autoplay run on a level of the weak pack, with the frame trace written to `trace`.
