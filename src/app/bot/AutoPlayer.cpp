@@ -683,12 +683,6 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     // The guns' shots only lower the clearance, and the score only falls with it: a dash that
     // does not beat the best without them cannot beat it with them, and its guns are not stepped.
     if (!(scoreWith(clearance) > best.score)) return;
-    // The rays that turn the dash run along the body's middle; a wall corner they pass by can
-    // still catch the capsule's side and stop the dash where the model does not.
-    if (Grazes()) {
-        bumped = true;
-        if (!(scoreWith(clearance) > best.score)) return;
-    }
 
     // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
     // A gun's facing only matters for a shot, so it is stepped up to its last chance to fire and
@@ -735,8 +729,16 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     case SwordModel::Blow::None: break;
     }
 
-    const float score = scoreWith(clearance);
+    float score = scoreWith(clearance);
     if (!(score > best.score)) return;
+    // The rays that turn the dash run along the body's middle; a wall corner they pass by can
+    // still catch the capsule's side and stop the dash where the model does not. Cast last, for
+    // the dashes that would be the best so far.
+    if (Grazes()) {
+        bumped = true;
+        score = scoreWith(clearance);
+        if (!(score > best.score)) return;
+    }
     Move m;
     m.direction = direction;
     m.strength = strength;
