@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <string>
 
 namespace sb {
 
@@ -24,8 +25,10 @@ std::string CommandLine::Usage() {
            "                       (-: to standard output, each line led by \"trace: \")\n"
            "  --audio-file FILE    write the run's mixed sound to FILE as WAV (48 kHz stereo, 16-bit)\n"
            "  --validate DIR       check the assets or level pack folder DIR, list each problem and exit\n"
-           "  --playtest DIR       let the bot play each level of the level pack in DIR with several seeds,\n"
-           "                       report how each went and exit (1 when a level was never won)\n"
+           "  --play               with --validate DIR (a level pack): then let the bot play each level with\n"
+           "                       several seeds, report how each went and exit (1 when a level was never won)\n"
+           "  --attempts N         with --play: the bot's attempts at each level, one seed each (1 to 100; 5)\n"
+           "  --playtest DIR       the same as --validate DIR --play\n"
            "  --help               show this list\n";
 }
 
@@ -48,6 +51,9 @@ std::string CombinationProblem(const CommandLine& cl) {
         return "--audio-file would write over another file of the run; give it a file of its own";
     if (!cl.record.empty() && cl.record == cl.replay)
         return "--record would overwrite the recording --replay reads; give it another file";
+    // The bot's play of a pack follows its check; alone it has nothing to play.
+    if (cl.play && cl.validate.empty()) return "--play needs the level pack to play: --validate DIR --play";
+    if (cl.attempts && !cl.play) return "--attempts counts the bot's plays of each level; add --play (with --validate DIR)";
     return "";
 }
 
@@ -102,10 +108,36 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("an SDL video driver name");
             if (!v) return std::nullopt;
             cl.videoDriver = *v;
-        } else if (a == "--levels" || a == "--validate" || a == "--playtest") {
+        } else if (a == "--play") {
+            cl.play = true;
+        } else if (a == "--validate" || a == "--playtest") {
+            // "--validate --play DIR" reads as "--validate DIR --play".
+            if (a == "--validate" && i + 1 < args.size() && args[i + 1] == "--play") {
+                cl.play = true;
+                ++i;
+            }
             const std::string* v = value("a folder");
             if (!v) return std::nullopt;
-            (a == "--levels" ? cl.levels : a == "--validate" ? cl.validate : cl.playtest) = *v;
+            if (!cl.validate.empty() && cl.validate != *v) {
+                error = a + " names a second folder, '" + *v + "', after '" + cl.validate.string() + "'; check one at a time";
+                return std::nullopt;
+            }
+            cl.validate = *v;
+            if (a == "--playtest") cl.play = true;
+        } else if (a == "--attempts") {
+            const std::string* v = value("a number of attempts");
+            if (!v) return std::nullopt;
+            int n = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size() || n < 1 || n > MaxAttempts) {
+                error = "--attempts needs a whole number from 1 to " + std::to_string(MaxAttempts) + ", not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.attempts = n;
+        } else if (a == "--levels") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.levels = *v;
         } else if (a == "--record" || a == "--replay" || a == "--trace") {
             const std::string* v = value("a file name");
             if (!v) return std::nullopt;

@@ -24,8 +24,13 @@ struct CommandLine {
     std::filesystem::path replay;   // pointer input per frame comes from there (headless only)
     std::filesystem::path trace;    // one JSON line of observable state per frame goes there
     std::filesystem::path audioFile; // the run's mixed sound goes there as WAV (48 kHz stereo 16-bit)
-    std::filesystem::path validate; // load every asset under this assets folder, report, exit
-    std::filesystem::path playtest; // let the bot play every level of this level pack, report, exit
+    std::filesystem::path validate; // check this assets folder or level pack, report, exit
+    // With `validate` a level pack: the bot then plays each of its levels `attempts` times, one
+    // seed each, and reports how each went (--validate DIR --play, or --playtest DIR).
+    bool play = false;
+    std::optional<int> attempts;
+    static constexpr int DefaultAttempts = 5;
+    static constexpr int MaxAttempts = 100;
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

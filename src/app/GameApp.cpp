@@ -74,8 +74,12 @@ void LoadStartScenes(Engine& engine, const CommandLine& options) {
 // (BrowserRun.h), which starts the scenes through LoadStartScenes above.
 #ifndef __EMSCRIPTEN__
 int RunGame(const CommandLine& options) {
+    if (!options.validate.empty() && options.play) {
+        PlaytestSettings settings;
+        settings.attempts = options.attempts.value_or(CommandLine::DefaultAttempts);
+        return PlaytestLevelPack(options.validate, std::cout, settings);
+    }
     if (!options.validate.empty()) return ValidateAssets(options.validate, std::cout);
-    if (!options.playtest.empty()) return PlaytestLevelPack(options.playtest, std::cout);
     const std::filesystem::path assets = options.assetsDir.empty() ? std::filesystem::path(STILLBLADE_ASSETS_DIR)
                                                                    : options.assetsDir;
     const std::filesystem::path saveDir = options.saveDir.empty() ? SaveStore::DefaultDir() : options.saveDir;

@@ -196,13 +196,13 @@ Outcome PlayOnce(const std::filesystem::path& folder, const std::string& name, u
 int PlaytestLevelPack(const std::filesystem::path& folder, std::ostream& report, const PlaytestSettings& settings) {
     std::vector<std::string> names;
     try {
-        names = LevelPackFiles(folder, "--playtest");
+        names = LevelPackFiles(folder, "--validate --play");
     } catch (const LoadError& e) {
         report << e.what() << '\n';
         return 1;
     }
     if (std::error_code ec; std::filesystem::exists(folder / "project.json", ec)) {
-        report << DisplayPath(folder) << ": an assets folder, not a level pack (--playtest needs a folder of level files)\n";
+        report << DisplayPath(folder) << ": an assets folder, not a level pack (--validate --play needs a folder of level files)\n";
         return 1;
     }
     // Validated first: a level that cannot be played is named with its problems, not played.

@@ -1,6 +1,8 @@
 // The level author's playtester, and the bot it runs: each level of a pack played on its own
 // with several seeds, the bot's win rate on levels built for what it used to lose, and the seed
 // that makes one run repeat and another differ.
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
 #include "app/Playtest.h"
 #include "app/Trace.h"
 #include "app/bot/AutoPlayer.h"
@@ -22,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -73,30 +76,66 @@ TEST_F(Playtest, AFairPackPassesAndAnAssetsFolderIsRefused) {
     EXPECT_NE(assets.str().find("not a level pack"), std::string::npos) << assets.str();
 }
 
+// The command line runs the playtester as it is spelt, with the attempts it asks for.
+TEST_F(Playtest, TheCommandLinePlaysThePackAsOftenAsAsked) {
+    fs::copy_file(Packs / "playtest" / "A_Fair.json", dir / "A_Fair.json");
+    struct Row {
+        std::vector<std::string> args;
+        int attempts;
+    };
+    const std::string pack = dir.string();
+    const Row rows[] = {
+        {{"--validate", pack, "--play", "--attempts", "2"}, 2},
+        {{"--validate", "--play", pack}, CommandLine::DefaultAttempts},
+        {{"--playtest", pack, "--attempts", "1"}, 1},
+    };
+    for (const Row& r : rows) {
+        std::string error;
+        const std::optional<CommandLine> options = CommandLine::Parse(r.args, error);
+        ASSERT_TRUE(options) << error;
+        std::ostringstream out;
+        std::streambuf* was = std::cout.rdbuf(out.rdbuf());
+        const int code = RunGame(*options);
+        std::cout.rdbuf(was);
+        const std::string text = out.str();
+        EXPECT_EQ(code, 0) << text;
+        const std::string verdict = "A_Fair.json: always won " + std::to_string(r.attempts) + " of " + std::to_string(r.attempts);
+        EXPECT_NE(text.find(verdict), std::string::npos) << text;
+        EXPECT_EQ(text.find("seed " + std::to_string(r.attempts) + ":"), std::string::npos) << "one seed per attempt";
+    }
+    // Without --play the pack is only checked.
+    std::string error;
+    const std::optional<CommandLine> check = CommandLine::Parse({"--validate", pack}, error);
+    ASSERT_TRUE(check) << error;
+    std::ostringstream out;
+    std::streambuf* was = std::cout.rdbuf(out.rdbuf());
+    EXPECT_EQ(RunGame(*check), 0);
+    std::cout.rdbuf(was);
+    EXPECT_EQ(out.str().find("seed 0"), std::string::npos) << out.str();
+}
+
 TEST_F(Playtest, ALossNamesWhatKilledThePlayer) {
-    // The good pack's swordsman wins against the bot's first plan.
-    fs::copy_file(Packs / "good" / "B_Swordsman.json", dir / "B_Swordsman.json");
+    // Six swordsmen walk in on the player from every side: more than one dash can answer.
+    fs::copy_file(Packs / "lost" / "Surrounded.json", dir / "Surrounded.json");
     std::ostringstream report;
     PlaytestSettings one;
     one.attempts = 1;
     EXPECT_EQ(PlaytestLevelPack(dir, report, one), 1);
     const std::string text = report.str();
     EXPECT_TRUE(std::regex_search(
-        text, std::regex("B_Swordsman.json: seed 0: lost after [0-9]+\\.[0-9] s, killed by 'Swordsman1' \\(swordsman\\)\n")))
+        text, std::regex("Surrounded.json: seed 0: lost after [0-9]+\\.[0-9] s, killed by 'Swordsman[1-6]' \\(swordsman\\)\n")))
         << text;
-    EXPECT_NE(text.find("B_Swordsman.json: never won in 1 attempts; lost to 'Swordsman1' (swordsman) 1 time\n"),
-              std::string::npos)
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("Surrounded.json: never won in 1 attempts; lost to 'Swordsman[1-6]' \\(swordsman\\) 1 time\n")))
         << text;
 }
 
 // The bot's win rate over ten seeds on levels built for what it used to lose; docs/performance.md
-// records the rates.
+// records the rates, and the rates of the bot before (the last two were built to be lost by it:
+// 3 of 10 and 1 of 10).
 struct Weakness {
     const char* level;
-    // Wins of 10, as measured. The crowd is the bot's open weakness (docs/todo.md): its rate moves
-    // with any change of play (4 of 10 when it was written, 3 once contacts came in the same
-    // order in every engine of a process), so its floor only keeps it from getting worse.
-    int atLeast;
+    int atLeast; // wins of 10, as measured
 };
 std::ostream& operator<<(std::ostream& o, const Weakness& w) { return o << w.level; }
 
@@ -119,7 +158,9 @@ TEST_P(BotWinRate, OverTenSeeds) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWinRate,
                          ::testing::Values(Weakness{"SwordsmanWalksIn", 10}, Weakness{"GunnersBehindLowWalls", 10},
-                                           Weakness{"HazardAcrossTheLane", 10}, Weakness{"CrowdOfTwelve", 3}),
+                                           Weakness{"HazardAcrossTheLane", 10}, Weakness{"CrowdOfTwelve", 8},
+                                           Weakness{"TwoSweepersThreeBlades", 10},
+                                           Weakness{"GunnersBehindLowWallsFlanked", 8}),
                          [](const auto& info) { return std::string(info.param.level); });
 
 // One autoplay run on a level of the weak pack, with the frame trace written to `trace`.
@@ -173,13 +214,12 @@ TEST_F(Playtest, TheSameSeedPlaysTheSameRunAndAnotherSeedAnother) {
 }
 
 TEST_F(Playtest, ALostLevelMovesTheSeedOn) {
-    // The good pack's swordsman wins against the bot's first plan.
-    const fs::path pack = Packs / "good";
+    const fs::path pack = Packs / "lost";
     Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
     engine.AddSystem<NullRenderer>();
     Assets& assets = engine.GetAssets();
     assets.Mount("pack", pack);
-    assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&assets.Template("pack/B_Swordsman"))};
+    assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&assets.Template("pack/Surrounded"))};
     SaveStore store(dir / "save");
     Services::SetSaveStore(&store);
     engine.Scenes().LoadScene(0);

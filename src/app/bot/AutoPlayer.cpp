@@ -68,6 +68,13 @@ constexpr float BoneDepth = 0.1f;
 // How much a seed may tip a dash's score: less than any danger weighs, about what separates
 // near-equal dashes.
 constexpr float JitterSpan = 240;
+// How much farther than its reach the bot counts a swordsman's blade: the model walks the body
+// in physics steps where the game looks every frame, and a strike the model lands a couple of
+// centimetres before the blade's is lost as often as not.
+constexpr float BladeMargin = 0.15f;
+// How far before a wall a dash turns off it, at the most: the rays' reach for a rebound and how
+// far ahead of the body they start, with room to spare.
+constexpr float ReboundReach = 1.0f;
 
 const AutoPlayer* current = nullptr;
 
@@ -305,8 +312,10 @@ void AutoPlayer::Gather(Level& level, Player& player) {
             gun->enemy = static_cast<int>(i);
             guns_.push_back(*gun);
         }
+        if (i < 32) swordOf_[i] = -1;
         if (std::optional<SwordModel> sword = enemy ? SwordModel::From(*enemy) : std::nullopt) {
             sword->enemy = static_cast<int>(i);
+            if (i < 32 && swords_.size() < MaxSwords) swordOf_[i] = static_cast<int>(swords_.size());
             swords_.push_back(*sword);
         }
     }
@@ -395,6 +404,33 @@ std::optional<DashModel::WallHit> AutoPlayer::CastWall(Vec2 origin, Vec2 directi
     return result;
 }
 
+// Whether the body's sides meet an obstacle along a leg of the dash (the run between turns),
+// where the rays along its middle do not: two casts per leg, a body's radius to either side at
+// the height where the capsule is widest. A leg that ends in a turn ends at a wall, which its
+// last stretch may touch as the turn comes.
+bool AutoPlayer::Grazes() const {
+    const float y = feetY_ + BodyRadius;
+    size_t first = 0;
+    for (size_t i = 1; i <= samples_.size(); ++i) {
+        const bool turns = i < samples_.size() && glm::dot(samples_[i].forward, samples_[first].forward) < 0.999f;
+        if (i < samples_.size() && !turns) continue;
+        const Vec2 from = samples_[first].position, to = samples_[i - 1].position;
+        const float length = glm::length(to - from) - (turns ? ReboundReach : 0.0f);
+        if (length > 0.05f) {
+            const Vec2 d = (to - from) / glm::length(to - from);
+            const Vec2 side(-d.y, d.x);
+            for (float offset : {BodyRadius, -BodyRadius}) {
+                const Vec2 o = from + side * offset;
+                if (!Physics::RaycastAll(Vec3(o.x, y, o.y), Vec3(d.x, 0, d.y), length, wallMask_, TriggerInteraction::Ignore)
+                         .empty())
+                    return true;
+            }
+        }
+        first = i;
+    }
+    return false;
+}
+
 bool AutoPlayer::ClearLine(Vec2 a, Vec2 b) const {
     const Vec2 d = b - a;
     const float len = glm::length(d);
@@ -440,7 +476,7 @@ std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
         portal = true;
     }
     TryTargets(from, portal, best);
-    if (!best.attack || best.clearance < 0) TryFreeMoves(from, portal, best);
+    if (!best.sure) TryFreeMoves(from, portal, best);
     if (best.score <= -1e29f) return std::nullopt;
     return best;
 }
@@ -476,7 +512,7 @@ void AutoPlayer::TryTargets(Vec2 from, bool portal, Move& best) {
             for (float strength = 0.3f; strength <= 1.001f; strength += 0.1f)
                 Evaluate(from, d, strength, k, portal, best);
         }
-        if (best.attack && best.clearance >= 0) return;
+        if (best.sure) return;
     }
 }
 
@@ -517,6 +553,29 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             }
     };
     const int sampleCount = static_cast<int>(samples_.size());
+    // The swordsmen near enough to matter walk and turn along the dash by their own rule: where
+    // each stands is where the player's strike meets it, and the first sample at which it would
+    // strike, with a margin to spare, is where the dash fails unless it fell it sooner.
+    const size_t swordCount = std::min<size_t>(swords_.size(), MaxSwords);
+    SwordModel::State blades[MaxSwords];
+    int bladeAt[MaxSwords];
+    bool stepped[MaxSwords];
+    for (size_t b = 0; b < swordCount; ++b) {
+        const SwordModel& sword = swords_[b];
+        bladeAt[b] = Never;
+        stepped[b] = false;
+        // Near enough for its blade, or for the player's strike, at some moment of the dash or
+        // the stand after it.
+        const float near = sword.sight.attackRange + BladeMargin + StrikeAhead + StrikeReach;
+        const Vec3 stand(last.position.x, feetY_, last.position.y);
+        stepped[b] = sword.MayComeWithin(stand, last.time + StandAfterDash, near);
+        for (int i = 0; !stepped[b] && i < sampleCount; ++i) {
+            const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
+            stepped[b] = sword.MayComeWithin(Vec3(s.position.x, feetY_, s.position.y), s.time, near);
+        }
+        if (stepped[b]) blades[b] = sword.Start();
+    }
+    float bladeTime = 0;
     for (int i = 0; i < sampleCount; ++i) {
         const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
         danger(s.position, s.time);
@@ -525,11 +584,27 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             if (!targets_.empty() && glm::length(zone - targets_.front()) < PortalReach) reached = true;
             continue;
         }
+        for (size_t b = 0; b < swordCount; ++b) {
+            const int e = swords_[b].enemy;
+            if (!stepped[b] || blades[b].struck || (e >= 0 && e < 32 && (struck & (1u << e)))) continue;
+            swords_[b].Step(blades[b], Vec3(s.position.x, feetY_, s.position.y), s.time - bladeTime, s.time, true, BladeMargin);
+            if (blades[b].struck) bladeAt[b] = i; // a tie goes to the blade
+        }
+        bladeTime = s.time;
         for (size_t e = 0; e < enemies_.size() && e < 32; ++e) {
             if (struck & (1u << e)) continue;
-            const Vec2 ep = enemies_[e].position + enemies_[e].velocity * s.time;
-            // In the rays' way, and no farther than they strike.
-            if (glm::length(zone - ep) < StrikeReach && model_.StrikeReaches(s, ep, BoneDepth)) {
+            const int b = swordOf_[e];
+            const Vec2 ep = b >= 0 && stepped[b] ? Vec2(blades[b].eye.x, blades[b].eye.z)
+                                                 : enemies_[e].position + enemies_[e].velocity * s.time;
+            // The rays run along the body's middle: they meet a body whose axis they pass within
+            // a bone's depth, ahead of where they start, and strike it no farther than the game's
+            // reach test lets them. The strike zone is a trigger: it strikes any body whose bones
+            // enter it, whatever the reach.
+            const Vec2 rel = ep - s.position;
+            const float lateral = std::fabs(rel.x * s.forward.y - rel.y * s.forward.x);
+            const bool byRays =
+                lateral < BoneDepth && glm::dot(rel, s.forward) > model_.rayAhead && model_.StrikeReaches(s, ep, BoneDepth);
+            if (byRays || glm::length(zone - ep) < StrikeReach) {
                 struck |= 1u << e;
                 struckAt[e] = i;
                 if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
@@ -542,6 +617,26 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     }
     // Standing at the end while time slows again.
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) danger(last.position, last.time + t);
+    // The worst a swordsman does: strikes on the way before the dash fells it, or strikes the
+    // player standing at the end of a dash that did not fell it.
+    SwordModel::Blow blow = SwordModel::Blow::None;
+    for (size_t b = 0; b < swordCount && blow != SwordModel::Blow::OnTheWay; ++b) {
+        if (!stepped[b]) continue;
+        const int e = swords_[b].enemy;
+        const int felled = e >= 0 && e < 32 ? struckAt[e] : Never;
+        if (bladeAt[b] != Never && bladeAt[b] <= felled) {
+            blow = SwordModel::Blow::OnTheWay;
+            break;
+        }
+        if (felled != Never || portal) continue;
+        const Vec3 stand(last.position.x, feetY_, last.position.y);
+        float t = bladeTime;
+        for (float after = 0.05f; after <= StandAfterDash && !blades[b].struck; after += 0.05f) {
+            swords_[b].Step(blades[b], stand, last.time + after - t, last.time + after, true, BladeMargin);
+            t = last.time + after;
+        }
+        if (blades[b].struck) blow = SwordModel::Blow::AtTheStand;
+    }
 
     const bool hitTarget = portal ? reached : (target >= 0 && (struck & (1u << target)));
     const Vec2 end = last.position;
@@ -628,35 +723,31 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     };
     for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
-    switch (BladeStrikes(struckAt)) {
+    switch (blow) {
     case SwordModel::Blow::OnTheWay: endTerms_.push_back(-5000.0f); break; // as sure as a bullet
     case SwordModel::Blow::AtTheStand: endTerms_.push_back(-300.0f); break;
     case SwordModel::Blow::None: break;
     }
 
-    const float score = scoreWith(clearance);
+    float score = scoreWith(clearance);
     if (!(score > best.score)) return;
+    // The rays that turn the dash run along the body's middle; a wall corner they pass by can
+    // still catch the capsule's side and stop the dash where the model does not. Cast last, for
+    // the dashes that would be the best so far.
+    if (Grazes()) {
+        bumped = true;
+        score = scoreWith(clearance);
+        if (!(score > best.score)) return;
+    }
     Move m;
     m.direction = direction;
     m.strength = strength;
     m.clearance = clearance;
     m.attack = hitTarget;
+    // A strike that nothing answers: no bullet's brush, no hazard, no body in the way, no blade.
+    m.sure = hitTarget && clearance >= 0 && !hazard && !bumped && blow == SwordModel::Blow::None;
     m.score = score;
     best = m;
-}
-
-// The worst a swordsman does to the dash: strikes on the way, before the dash fells it, or
-// strikes the player standing at its end when the dash does not fell it.
-SwordModel::Blow AutoPlayer::BladeStrikes(const int* struckAt) const {
-    SwordModel::Blow worst = SwordModel::Blow::None;
-    for (const SwordModel& sword : swords_) {
-        const int at = sword.enemy >= 0 && sword.enemy < 32 ? struckAt[sword.enemy] : Never;
-        const size_t felled = at == Never ? samples_.size() : static_cast<size_t>(at);
-        const SwordModel::Blow blow = sword.Strikes(samples_, felled, feetY_, StandAfterDash);
-        if (blow == SwordModel::Blow::OnTheWay) return blow;
-        worst = std::max(worst, blow);
-    }
-    return worst;
 }
 
 void AutoPlayer::Pull(const Move& move) {

@@ -63,6 +63,7 @@ public:
         Vec2 direction{0, 1};
         float strength = 0;
         bool attack = false; // meets a living enemy (or the exit) on the way
+        bool sure = false;   // and nothing answers it: the search for a way round can stop
         float clearance = 0; // metres left between the dash and the nearest danger (capped)
         float score = -1e30f;
     };
@@ -97,12 +98,12 @@ private:
     void TryTargets(Vec2 from, bool portal, Move& best);
     void TryFreeMoves(Vec2 from, bool portal, Move& best);
     void Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best);
-    SwordModel::Blow BladeStrikes(const int* struckAt) const;
     void ForeseeHazards();
     Vec2 HazardAt(const Mover& h, float t) const;
     float Jitter(Vec2 direction, float strength) const;
     void CollectPlanes(Vec2 from);
     bool ClearLine(Vec2 a, Vec2 b) const;
+    bool Grazes() const;
     std::optional<DashModel::WallHit> CastWall(Vec2 origin, Vec2 direction) const;
     void Pull(const Move& move);
     void Click(Vec2 at);
@@ -155,6 +156,9 @@ private:
     // since the release. Each gun's state after it is worked out once per plan.
     static constexpr size_t MaxGuns = 16;
     GunModel::State openings_[MaxGuns];
+    // The swordsmen a dash steps, and which of them each living enemy is (-1: none).
+    static constexpr size_t MaxSwords = 16;
+    int swordOf_[32] = {};
     std::vector<Plane> planes_;
     std::vector<DashModel::Sample> samples_;
     std::vector<Vec2> targets_;

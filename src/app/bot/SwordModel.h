@@ -38,26 +38,22 @@ struct SwordModel : EnemyEye {
     State Start() const { return {eye, rotation, velocity, accumulator, walking}; }
     // One frame of `dt` game seconds that ends `t` seconds from now, with the player at `player`
     // (its transform's position, as the enemy reads it). Once it has struck the state stays.
-    // Without `mayStrike` the frame only turns and walks: the bot leaves what happens while the
-    // player dashes past to the player's own strike, and a blade kept armed there only strikes
-    // later, so the bot errs towards keeping away.
-    void Step(State& state, Vec3 player, float dt, float t, bool mayStrike = true) const;
-    // Whether it may strike by `t` with the player standing at `player`: the blade armed by then,
-    // and the player within the attack range once a walk at full speed there is counted.
-    bool MayStrikeAt(Vec3 player, float t) const {
-        return armedIn <= t && math::Magnitude(player - eye) <= sight.attackRange + speed * t;
+    // Without `mayStrike` the frame only turns and walks. With a `margin` the blade counts as
+    // striking that much beyond its attack range: the bot's caution, not the game's rule.
+    void Step(State& state, Vec3 player, float dt, float t, bool mayStrike = true, float margin = 0) const;
+    // Whether it may come within `reach` of the player standing at `player` by `t`: a bound, the
+    // walk counted at full speed from now, one physics step more for the time the engine carries.
+    bool MayComeWithin(Vec3 player, float t, float reach) const {
+        return math::Magnitude(player - eye) <= reach + speed * (t + physicsStep);
     }
-    // Whether it strikes the player standing at the end of `dash` (its samples, at height `feetY`)
-    // within `stand` game seconds after it, stepped as the bot steps its stand. It is stepped along
-    // the dash first, so it has turned and walked by the end as the game would.
-    bool StrikesStand(std::span<const DashModel::Sample> dash, float feetY, float stand) const;
-    // Whether it strikes the player on the way along `dash` (at height `feetY`) before the sample
-    // `felled` at which the player's strike fells it, or, when the dash does not fell it
-    // (`felled` past the last sample), standing at the end within `stand` game seconds. A blade
-    // met on the way strikes as it would at a stand: the player's strike only counts where the
-    // rays reach it first, and one that passes it by leaves the blade to decide.
+    // Whether it may strike the player standing at `player` by `t`, with the blade counted
+    // `margin` beyond its attack range: armed by then and near enough. Where it is false no step
+    // strikes.
+    bool MayStrikeAt(Vec3 player, float t, float margin = 0) const {
+        return armedIn <= t && MayComeWithin(player, t, sight.attackRange + margin);
+    }
+    // The worst a blade does to a dash the bot foresees.
     enum class Blow { None, AtTheStand, OnTheWay };
-    Blow Strikes(std::span<const DashModel::Sample> dash, size_t felled, float feetY, float stand) const;
 
 private:
     // The physics steps that fall in a frame of `dt`, walking as the last frame decided.
