@@ -10,13 +10,13 @@ packs="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Frames 1..400 at 1/60 s. Start sits at (270, 210) on the 540 x 960 headless screen; the battle
+# Frames 1..400 at 1/60 s. Start sits at (270, 360) on the 540 x 960 headless screen; the battle
 # of the level is on by frame 130 (the drop-in lands and time eases into slow motion).
 awk 'BEGIN {
   print "stillblade-input 1"
   for (f = 1; f <= 400; ++f) {
     line = sprintf("%d %.17g", f, f / 60)
-    if (f == 32) line = line " p 270 210"
+    if (f == 32) line = line " p 270 360"
     if (f == 33) line = line " r"
     if (f == 140) line = line " p 270 480"
     if (f == 141) line = line " m 280 360"
