@@ -185,9 +185,11 @@ void LevelManager::OnDeactivate() {
 
 void LevelManager::OnEvent(std::string_view eventKey, std::span<const std::any> pars) {
     if (eventKey == EventKeys::StartGame) {
-        // "Start" plays the level the count chooses, whatever was chosen before.
+        // "Start" plays the level the count chooses, whatever was chosen before; from a menu shown
+        // over a level still loaded, that level goes first.
         chosen_.reset();
-        StartGame();
+        if (currentLevelController.Get()) Restart();
+        else StartGame();
     } else if (eventKey == EventKeys::RestartGame) {
         Restart();
     } else if (eventKey == EventKeys::ResultScreenNext) {

@@ -350,5 +350,29 @@ TEST_F(LevelProgress, ALongListPagesAndOpensWherePlayStands) {
     EXPECT_FALSE(saves->HasKey("levels/Level01/grade"));
 }
 
+// A main menu shown over a level still loaded (as a menu button in play shows it): whether play
+// goes on through Start or the level select, the old level scene goes first and one is left.
+TEST_F(LevelProgress, PlayFromAMenuOverALoadedLevelLeavesOneLevelScene) {
+    AtMenu();
+    Click("Start");
+    WaitForBattle();
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "from the level select" : "through Start");
+        ScreensManager::Instance()->ShowScreen<MainMenuScreen>();
+        if (chosen) {
+            OpenLevelSelect();
+            Choose(0);
+        } else {
+            Click("Start");
+            WaitForBattle();
+        }
+        Frames(2);
+        int levelScenes = 0;
+        for (size_t i = 0; i < engine.Scenes().SceneCount(); ++i) levelScenes += engine.Scenes().GetSceneAt(i).Name() == "Level";
+        EXPECT_EQ(levelScenes, 1);
+        EXPECT_EQ(Playing(), 0);
+    }
+}
+
 } // namespace
 } // namespace sb::flowtest
