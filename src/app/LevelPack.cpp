@@ -50,6 +50,18 @@ Entity* LoadPackLevel(Assets& assets, const std::string& key, std::vector<std::s
     }
 }
 
+std::string PackFolderName(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // "packs/mine/", "./" and "." name a folder too: its own name is what follows it resolved.
+    fs::path resolved = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) resolved = folder.lexically_normal();
+    std::string name = resolved.filename().string();
+    if (name.empty() || name == "." || name == "..") name = resolved.parent_path().filename().string();
+    // The root folder itself has no name; the progress still needs a key of its own.
+    return name.empty() ? std::string("/") : name;
+}
+
 std::vector<std::string> LoadLevelPack(Engine& engine, const std::filesystem::path& folder) {
     const std::vector<std::string> names = LevelPackFiles(folder, "--levels");
     Assets& assets = engine.GetAssets();
@@ -68,7 +80,10 @@ std::vector<std::string> LoadLevelPack(Engine& engine, const std::filesystem::pa
 
     // The list the level scene's controller refers to is loaded once per run and shared, so
     // changing its contents here is what the level scene will see when it loads.
-    assets.Data<LevelDatas>("data/LevelDatas").availableLevels = std::move(levels);
+    LevelDatas& list = assets.Data<LevelDatas>("data/LevelDatas");
+    list.availableLevels = std::move(levels);
+    // The pack keeps its own progress, under its folder's name: never the built-in list's.
+    list.packFolder = PackFolderName(folder);
     return keys;
 }
 

@@ -27,6 +27,14 @@ struct EventKeys {
     static constexpr const char* SettingsResetProgress = "Settings/ResetProgress";
     static constexpr const char* SettingsResetConfirm = "Settings/ResetConfirm";
     static constexpr const char* SettingsResetCancel = "Settings/ResetCancel";
+    // The main menu's Levels button opens the level select.
+    static constexpr const char* OpenLevelSelect = "Menu/LevelSelect";
+    // A level chosen on the level select, with a LevelSelectChoice naming it; Back returns to the
+    // main menu.
+    static constexpr const char* LevelSelectPlay = "LevelSelect/Play";
+    static constexpr const char* LevelSelectBack = "LevelSelect/Back";
+    // The "All levels cleared" screen's button: play goes on from the first level.
+    static constexpr const char* EndingContinue = "Ending/Continue";
 };
 
 // The one parameter of a pointer listener's up key when the press was cancelled rather than

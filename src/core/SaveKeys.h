@@ -11,6 +11,15 @@ struct SaveKeys {
     // "settings-hint-bombs-shown".
     static constexpr const char* BombHintShown = "hint-bombs-shown";
     static constexpr const char* BombHintShownBefore = "settings-hint-bombs-shown";
+    // Per level of the built-in list: "levels/<levelId>/best-time-ms" and ".../grade".
+    static constexpr const char* LevelRecordsPrefix = "levels/";
+    static constexpr const char* BestTimeSuffix = "/best-time-ms";
+    static constexpr const char* GradeSuffix = "/grade";
+    // A level pack's progress: "packs/<folder>/levels-completed-count" and its records under
+    // "packs/<folder>/levels/<levelId>/...".
+    static constexpr const char* PacksPrefix = "packs/";
+    // 1 once a level has been won: the first-run aiming hint never shows again.
+    static constexpr const char* FirstRunHintDone = "hint-first-run-done";
 };
 
 } // namespace sb::Tags

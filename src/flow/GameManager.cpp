@@ -3,6 +3,7 @@
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
 #include "core/SceneUtills.h"
+#include "flow/LevelManager.h"
 #include "flow/LoadingController.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -11,6 +12,7 @@
 #include "platform/TypeRegistry.h"
 #include "player/InputController.h"
 #include "presentation/NewCameraController.h"
+#include "ui/LevelSelectData.h"
 #include "ui/MainMenuScreen.h"
 #include "ui/ScreensManager.h"
 
@@ -23,6 +25,7 @@ void GameManager::OnActivate() {
     subscriptions += InputController::AimingChangedEvent.Listen(this, &GameManager::AimingChanged);
     subscriptions += InputController::AimingEndEvent.Listen(this, &GameManager::AimingEnd);
     subscriptions += EventsManager::Instance().Listen(EventKeys::StartGame, *this);
+    subscriptions += EventsManager::Instance().Listen(EventKeys::LevelSelectPlay, *this);
 }
 
 void GameManager::OnStart() {
@@ -63,8 +66,14 @@ void GameManager::UnloadScene(std::string_view name) {
     }
 }
 
-void GameManager::OnEvent(std::string_view eventKey, std::span<const std::any>) {
+void GameManager::OnEvent(std::string_view eventKey, std::span<const std::any> pars) {
     if (eventKey == EventKeys::StartGame) UnloadScene("MainMenu");
+    // A level chosen on the level select starts play as "Start" does, when the level may be played.
+    if (eventKey == EventKeys::LevelSelectPlay) {
+        const LevelSelectChoice* choice = LevelSelectChoice::In(pars);
+        const LevelManager* levels = LevelManager::Instance();
+        if (choice && levels && levels->IsPlayable(choice->position)) UnloadScene("MainMenu");
+    }
 }
 
 } // namespace sb

@@ -30,6 +30,9 @@ void Level::Reflect(Fields& f) {
     f("timeController", timeController);
     f("effectsRoot", effectsRoot);
     f("dropInAcceleration", dropInAcceleration);
+    f("parSeconds", parSeconds);
+    f.Require(parSeconds >= 0 && parSeconds <= 3600, "parSeconds",
+              "must be 0 (the level list's default) or up to 3600 seconds");
     f.Require(dropInAcceleration >= 0, "dropInAcceleration", "must not be negative: it pushes the player down onto the level");
     f.RequireRef("portalTemplate", portalTemplate, "is required: the exit portal's template");
     f.RequireRef("playerSpawnPoint", playerSpawnPoint, "is required: where the player drops in");

@@ -29,6 +29,9 @@ public:
     // Downward acceleration (m/s², for one physics step) that drops the player in: at 5000 it
     // moves 2 m in its first step, which the player's continuous body and 4 m thick ground hold.
     float dropInAcceleration = 5000;
+    // Seconds of game time from the battle's start to the exit that earn the "under par" mark;
+    // 0: the level list's defaultParSeconds.
+    float parSeconds = 0;
 
     void Reflect(Fields& f) override;
 

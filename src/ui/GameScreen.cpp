@@ -32,6 +32,7 @@ void GameScreen::Reflect(Fields& f) {
     f("killedEnemiesAnimationDuration", killedEnemiesAnimationDuration);
     f("killedEnemiesText", killedEnemiesText);
     f("levelText", levelText);
+    f("aimHint", aimHint);
     f.RequireRef("enemiesCounter", enemiesCounter, "is required: the living-enemies counter");
     f.Require(killedEnemiesAnimationDuration >= 0, "killedEnemiesAnimationDuration", "must not be negative");
 }
@@ -48,6 +49,7 @@ void GameScreen::OnEvent(std::string_view eventKey, std::span<const std::any>) {
         // The message belongs to the previous level: hide it and drop its pending hide too.
         CancelHelperHide();
         if (Entity* root = killedEnemiesHelperRoot.Get()) root->SetActive(false);
+        if (sb::AimHint* hint = aimHint.Get()) hint->Hide(); // the flow shows it again where it is due
         ApplyLevelNumber();
         SetEnemiesCount();
     } else if (eventKey == EventKeys::GameEnemyDown) {
@@ -80,6 +82,10 @@ void GameScreen::ShowHelper(const std::string& text, float seconds) {
 void GameScreen::ApplyLevelNumber() {
     Text* label = levelText.Get();
     if (!label) return;
+    if (levelNumber_ > 0) {
+        label->text = LevelPrefix + std::to_string(levelNumber_);
+        return;
+    }
     // The count picked the level being created and only changes on a win, so it is read here.
     const SaveStore* saves = Services::Saves();
     const int count = saves ? saves->GetInt(Tags::SaveKeys::LevelsCompletedCount, 0) : 0;

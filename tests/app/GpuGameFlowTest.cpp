@@ -1,11 +1,13 @@
 #include "app/GameFrameRenderer.h"
 #include "app/PngWriter.h"
 #include "flow/GameFlowFixture.h"
+#include "core/SaveKeys.h"
 #include "flow/Portal.h"
 #include "platform/render/GlShader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/indicators/EdgeMarkers.h"
 #include "platform/window/GlWindow.h"
+#include "ui/MainMenuScreen.h"
 
 #include <cstdlib>
 
@@ -180,6 +182,62 @@ TEST_F(GpuGameFlow, TheSettingsScreenDrawsItsPromptAndTheFrameStatsItTurnsOn) {
     Picture("settings-confirm.png");
     Click("Confirm/Cancel");
     EXPECT_EQ(ShownName(), "SettingsScreen");
+}
+
+// The screens around the levels as drawn: the first-run hint's ghost finger over the first level,
+// the level select with open, next and locked tiles, the result screen's earned marks and
+// "New best!", and the ending. Each is within the draw-call budget and shows its gold.
+TEST_F(GpuGameFlow, TheHintTheLevelSelectTheMarksAndTheEndingAreDrawn) {
+    std::vector<unsigned char> rgba;
+    // Gold pixels (the marks' and the finger's #ffd23f or white) inside the element at `path`.
+    auto goldIn = [&](std::string_view path) {
+        const Rect r = Shown()->GetTransform().Find(path)->GetEntity().GetComponent<UiRect>()->ScreenRect();
+        int n = 0;
+        for (int y = std::max(0, int(r.min.y)); y < std::min(h, int(r.Max().y)); ++y)
+            for (int x = std::max(0, int(r.min.x)); x < std::min(w, int(r.Max().x)); ++x) {
+                const unsigned char* px = &rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+                n += px[0] > 200 && px[1] > 170 && px[2] < 120;
+            }
+        return n;
+    };
+    StartFromMenu();
+    Frames(50); // the finger well into its pull
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("levels-1-hint.png");
+    ASSERT_TRUE(Shown()->GetTransform().Find("AimHint")->GetEntity().ActiveInHierarchy());
+    EXPECT_GT(goldIn("AimHint/Line"), 100) << "the hint's line of text";
+
+    ASSERT_TRUE(saves->SetInt("levels/Level01/best-time-ms", 9000));
+    ASSERT_TRUE(saves->SetInt("levels/Level01/grade", 1));
+    Controller()->OnWinTheGame.Raise(); // quicker and with more marks than the record
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    Frames(20);
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("levels-2-result.png");
+    EXPECT_GT(goldIn("Grade/Mark3"), 100) << "an earned mark is drawn in gold";
+    EXPECT_GT(goldIn("NewBest"), 1000) << "the new-best badge";
+
+    ScreensManager::Instance()->ShowScreen<MainMenuScreen>();
+    Frames(20);
+    Click("Levels");
+    Frames(20);
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("levels-3-select.png");
+    EXPECT_GT(goldIn("Grid/Cell1/Marks/Mark1"), 100) << "level 1's best marks";
+    EXPECT_EQ(goldIn("Grid/Cell3/Marks/Mark1"), 0) << "locked: no marks";
+
+    ASSERT_TRUE(saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, LevelCount() - 1));
+    Click("Back");
+    Click("Start"); // the menu's backdrop went with the first level; the buttons are there
+    WaitForBattle();
+    Controller()->OnWinTheGame.Raise();
+    ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
+    Click("Next");
+    ASSERT_EQ(ShownName(), "EndingScreen");
+    Frames(30);
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("levels-4-ending.png");
+    EXPECT_GT(goldIn("Star"), 1000);
 }
 
 } // namespace

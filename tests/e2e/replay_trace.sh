@@ -10,7 +10,7 @@ packs="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Frames 1..400 at 1/60 s. Play sits at (270, 360) on the 540 x 960 headless screen; the battle
+# Frames 1..400 at 1/60 s. Start sits at (270, 360) on the 540 x 960 headless screen; the battle
 # of the level is on by frame 130 (the drop-in lands and time eases into slow motion).
 awk 'BEGIN {
   print "stillblade-input 1"

@@ -258,6 +258,8 @@ TEST_F(GameFlow, AfterTheLastLevelTheFirstComesAgain) {
     EXPECT_EQ(LevelManager::CompletedLevelsCount(), last + 1);
     ASSERT_TRUE(Until([&] { return ShownName() == "ResultScreen"; }, 600));
     Click("Next");
+    ASSERT_EQ(ShownName(), "EndingScreen") << "the list is cleared for the first time";
+    Click("Continue");
     WaitForBattle();
     EXPECT_EQ(LevelName(CurrentLevel()), "Level01");
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/Canvas.h"
 #include "ui/BombHint.h"
 #include "ui/GameScreen.h"
+#include "ui/EndingScreen.h"
+#include "ui/LevelSelectScreen.h"
 #include "ui/LoadingScreen.h"
 #include "ui/MainMenuScreen.h"
 #include "ui/ResultScreen.h"
@@ -204,7 +206,13 @@ TEST_F(LevelPresentation, NoScreenTextIsSmallerThan24PixelsAt540By960) {
     ResultScreenData result{true, 3, 12.5f, 2, 3};
     const std::function<void()> show[] = {
         [&] { screens.ShowScreen<MainMenuScreen>(); }, [&] { screens.ShowScreen<LoadingScreen>(); },
-        [&] { screens.ShowScreen<GameScreen>(); }, [&] { screens.ShowScreen<ResultScreen>(result); }};
+        [&] { screens.ShowScreen<GameScreen>(); }, [&] { screens.ShowScreen<ResultScreen>(result); },
+        [&] {
+            LevelSelectData levels;
+            levels.rows.assign(20, LevelSelectRow{12, false, false, 4500, 2});
+            screens.ShowScreen<LevelSelectScreen>(levels);
+        },
+        [&] { screens.ShowScreen<EndingScreen>(EndingScreenData{8, 8, 61000, 17, 24}); }};
     int checked = 0;
     for (const auto& s : show) {
         s();

@@ -30,6 +30,7 @@
 #include "player/PlayerMovementController.h"
 #include "presentation/TimeController.h"
 #include "presentation/TimeSettings.h"
+#include "ui/EndingScreen.h"
 #include "ui/MainMenuScreen.h"
 #include "ui/ResultScreen.h"
 #include "ui/ScreenBase.h"
@@ -152,7 +153,7 @@ void AutoPlayer::Step() {
     ScreensManager* screens = ScreensManager::Instance();
     ScreenBase* shown = screens ? screens->CurrentScreen() : nullptr;
     if (!shown || !shown->GetEntity().ActiveInHierarchy()) return;
-    if (dynamic_cast<MainMenuScreen*>(shown) || dynamic_cast<ResultScreen*>(shown)) {
+    if (dynamic_cast<MainMenuScreen*>(shown) || dynamic_cast<ResultScreen*>(shown) || dynamic_cast<EndingScreen*>(shown)) {
         StepScreens(*shown);
         return;
     }

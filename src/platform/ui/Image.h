@@ -9,7 +9,8 @@ namespace sb {
 //
 // The sprite "Rounded" is a panel with rounded corners of `cornerRadius` canvas units (0: half
 // the shorter side, a pill), drawn in nine slices so its corners keep their shape at any size.
-// The "Icon..." sprites (IconRestart, IconPause, IconEnemy, IconClock, IconBlade) are the skin's
+// The "Icon..." sprites (IconRestart, IconPause, IconEnemy, IconClock, IconBlade,
+// IconFinger, IconLock, IconStar) are the skin's
 // generated icons. Both share the UI font's texture, so a skinned screen stays one draw call.
 class Image : public Graphic {
 public:

@@ -101,6 +101,33 @@ bool InsideShape(UiShape shape, float x, float y) {
         if (SegmentDistance(x, y, -0.6f, -0.1f, -0.1f, -0.6f) <= 0.08f) return true;
         return SegmentDistance(x, y, -0.78f, -0.78f, -0.45f, -0.45f) <= 0.08f;
     }
+    case UiShape::Finger: {
+        // A hand seen from its back pointing up: the index finger raised over a closed fist, the
+        // thumb along its side.
+        if (SegmentDistance(x, y, -0.08f, -0.05f, -0.08f, 0.74f) <= 0.17f) return true;
+        const float fx = std::max(std::fabs(x - 0.04f) - 0.22f, 0.0f), fy = std::max(std::fabs(y + 0.42f) - 0.2f, 0.0f);
+        if (std::hypot(fx, fy) <= 0.24f) return true;
+        return SegmentDistance(x, y, -0.46f, -0.42f, -0.58f, -0.02f) <= 0.12f;
+    }
+    case UiShape::Lock: {
+        // A padlock: a rounded body under an open-topped ring, the shackle.
+        const float bx = std::max(std::fabs(x) - 0.5f, 0.0f), by = std::max(std::fabs(y + 0.3f) - 0.32f, 0.0f);
+        if (std::hypot(bx, by) <= 0.12f) return !(std::hypot(x, y + 0.22f) <= 0.12f || SegmentDistance(x, y, 0, -0.22f, 0, -0.48f) <= 0.06f);
+        const float ring = std::hypot(x, y - 0.18f);
+        return y >= 0.18f ? ring >= 0.28f && ring <= 0.44f : std::fabs(x) >= 0.28f && std::fabs(x) <= 0.44f && y >= 0.0f;
+    }
+    case UiShape::Star: {
+        // A five-pointed star, one point up: inside when within the edge between two points.
+        constexpr float kPi = 3.14159265f;
+        const float a = std::atan2(x, y); // 0 up, clockwise
+        const float sector = 2 * kPi / 5;
+        const float local = std::fabs(std::fmod(a + kPi * 2 + sector / 2, sector) - sector / 2); // 0 at a point
+        const float outer = 0.95f, inner = 0.4f;
+        // The edge from the point (angle 0, outer) to the notch (angle sector/2, inner).
+        const float px = outer, py = 0, qx = inner * std::cos(sector / 2), qy = inner * std::sin(sector / 2);
+        const float rx = r * std::cos(local), ry = r * std::sin(local);
+        return (qx - px) * (ry - py) - (qy - py) * (rx - px) >= 0;
+    }
     case UiShape::Count: break;
     }
     return false;
@@ -115,6 +142,9 @@ UiShape FontAtlas::ShapeNamed(std::string_view name) {
     if (name == "IconEnemy") return UiShape::Enemy;
     if (name == "IconClock") return UiShape::Clock;
     if (name == "IconBlade") return UiShape::Blade;
+    if (name == "IconFinger") return UiShape::Finger;
+    if (name == "IconLock") return UiShape::Lock;
+    if (name == "IconStar") return UiShape::Star;
     return UiShape::Count;
 }
 

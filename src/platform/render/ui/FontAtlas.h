@@ -32,7 +32,7 @@ struct GlyphInfo {
 // Below the glyphs sit the UI skin's shapes, drawn in code with antialiased edges: a disc whose
 // quarters are the corners of rounded panels (UiBatchBuilder slices it nine ways) and the HUD's
 // icons (restart, pause, enemy, clock, blade), so a skinned HUD is still one draw call.
-enum class UiShape { Disc, Restart, Pause, Enemy, Clock, Blade, Count };
+enum class UiShape { Disc, Restart, Pause, Enemy, Clock, Blade, Finger, Lock, Star, Count };
 
 class FontAtlas {
 public:
