@@ -9,6 +9,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
+#include "combat/EnemyTargetingController.h"
+#include "combat/WeaponBase.h"
 #include "ui/BombHint.h"
 #include "ui/GameScreen.h"
 #include "ui/LoadingScreen.h"
@@ -129,6 +131,52 @@ TEST_F(LevelPresentation, EveryLevelOpensWithThePlayerAndTheNearestThreatInViewA
                                                        << ", " << s.y;
             }
         }
+    }
+}
+
+// A gunner's rifle and a grenadier's launcher are held in the right hand: what is drawn of them
+// hangs from the rig's hand bone, so it follows the arm, falls with the body and darkens with it
+// within half a second of the kill. Where the shots leave stays at the mount, off the arm.
+TEST_F(LevelPresentation, AGunnersAndAGrenadiersWeaponIsHeldInTheHandAndDarkensWithTheBody) {
+    auto under = [](const Transform* t, std::string_view name) {
+        for (; t; t = t->Parent())
+            if (t->GetEntity().Name() == name) return t;
+        return static_cast<const Transform*>(nullptr);
+    };
+    auto luma = [](Color c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; };
+    for (const char* level : {"A_Gunner", "C_Grenadier"}) {
+        SCOPED_TRACE(level);
+        OnlyLevel("good", level);
+        if (std::string_view(level) == "A_Gunner") {
+            StartFromMenu();
+        } else {
+            Click("Restart");
+            WaitForBattle();
+        }
+        ASSERT_EQ(CurrentLevel()->Enemies().size(), 1u);
+        const Transform& enemy = CurrentLevel()->Enemies()[0]->Transform();
+        const auto* holder = enemy.GetEntity().GetComponentInChildren<EnemyTargetingController>();
+        ASSERT_NE(holder, nullptr);
+        const WeaponBase* weapon = holder->Gun();
+        ASSERT_NE(weapon, nullptr);
+        const Transform* model = weapon->HeldModel();
+        ASSERT_NE(model, nullptr);
+        const Transform* hand = under(model, "LowerArmR");
+        ASSERT_NE(hand, nullptr) << "the model hangs from the hand bone";
+        EXPECT_EQ(under(&weapon->GetTransform(), "Rig"), nullptr) << "the gun, and its muzzles, stay at the mount";
+        std::vector<MeshRenderer*> meshes;
+        model->GetEntity().GetComponentsInChildren<MeshRenderer>(meshes);
+        ASSERT_GE(meshes.size(), 3u);
+        std::vector<Color> alive;
+        for (const MeshRenderer* m : meshes) alive.push_back(m->color);
+        const Vec3 grip = glm::inverse(hand->Rotation()) * (model->Position() - hand->Position());
+
+        ASSERT_TRUE(KillEveryEnemy()) << "the player was beaten";
+        Frames(30); // half a second of real time, in the slow motion after the kill
+        for (size_t i = 0; i < meshes.size(); ++i)
+            EXPECT_LT(luma(meshes[i]->color), 0.75f * luma(alive[i])) << meshes[i]->GetEntity().Name() << " darkens";
+        const Vec3 gripNow = glm::inverse(hand->Rotation()) * (model->Position() - hand->Position());
+        EXPECT_LT(glm::length(gripNow - grip), 1e-3f) << "still in the hand as the body falls";
     }
 }
 
