@@ -12,6 +12,8 @@ std::string CommandLine::Usage() {
            "\n"
            "  --headless           run without a window on a fixed 1/60 s frame clock\n"
            "  --frames N           stop after N frames\n"
+           "  --fixed-clock        run the window on the headless 1/60 s frame clock, unpaced (repeatable\n"
+           "                       pictures: see scripts/docs-pictures.sh)\n"
            "  --autoplay           let the built-in bot play (through the pointer, like a person)\n"
            "  --screenshot FILE    write the last frame to FILE as PNG (needs the window)\n"
            "  --video-driver NAME  use this SDL video driver (x11, wayland, offscreen: no display)\n"
@@ -39,6 +41,8 @@ std::string CombinationProblem(const CommandLine& cl) {
     // A screenshot is read back from the GL context, which only the window has.
     if (!cl.screenshot.empty() && cl.headless)
         return "--screenshot needs the window's OpenGL context; drop --headless (or use --video-driver offscreen)";
+    if (cl.fixedClock && cl.headless)
+        return "--fixed-clock is for the window; --headless always runs on the fixed clock";
     if (!cl.screenshot.empty() && cl.frames == 0)
         return "--screenshot needs at least one frame to capture";
     // A replay brings its own clock; a window would also mix a person's input into it.
@@ -76,6 +80,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.headless = true;
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--fixed-clock") {
+            cl.fixedClock = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else if (a == "--frames") {

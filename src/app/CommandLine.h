@@ -10,6 +10,9 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     bool autoplay = false; // the built-in bot plays, through the pointer
+    // The window's frames on the headless clock (1/60 s each, unpaced): a windowed run, its
+    // pictures and the bot's moves then repeat frame for frame, as a headless run does.
+    bool fixedClock = false;
     std::optional<long long> frames; // stop after this many frames
     std::filesystem::path saveDir;   // empty: the default save folder
     std::filesystem::path assetsDir; // empty: the built-in assets

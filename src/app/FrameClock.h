@@ -5,6 +5,10 @@
 
 namespace sb {
 
+// The headless frame clock's frame: every frame exactly 1/60 s, so a run repeats bit for bit
+// (headless, the browser's ?headless, and the window with --fixed-clock).
+inline constexpr double FixedFrameSeconds = 1.0 / 60.0;
+
 // The windowed run's clock: real time that never leaps. Each Tick() moves it on by the real time
 // since the previous tick, but by at most `maxStep` (the run loop passes the engine's maximum
 // frame time). A resume after minimising, a debugger pause or a dragged window therefore reads

@@ -27,9 +27,6 @@ namespace sb {
 
 #ifndef __EMSCRIPTEN__
 namespace {
-// The headless clock: every frame is exactly 1/60 s, so a run repeats bit for bit.
-constexpr double HeadlessFrame = 1.0 / 60.0;
-
 int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
     engine.AddSystem<NullRenderer>();
     tools.AttachInput();
@@ -40,7 +37,7 @@ int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
     for (long long f = 0; (frames < 0 || f < frames) && tools.BeforeFrame(); ++f) {
         report.Step();
         if (bot) bot->Step();
-        engine.Step(HeadlessFrame); // a replay's clock ignores the step and reads the recorded time
+        engine.Step(FixedFrameSeconds); // a replay's clock ignores the step and reads the recorded time
         tools.AfterFrame();
         if (!engine.LoadErrors().empty()) {
             std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
@@ -107,7 +104,8 @@ int RunGame(const CommandLine& options) {
         // Declared before the engine: the engine's systems call into the renderer until it goes.
         std::unique_ptr<IFrameRenderer> renderer = window ? MakeFrameRenderer() : nullptr;
         FrameClock clock;
-        Engine engine(Engine::Options{assets, window ? &clock : tools.ReplayClock()});
+        // On the fixed clock the engine keeps its own clock, which the window's loop steps.
+        Engine engine(Engine::Options{assets, window && !options.fixedClock ? &clock : tools.ReplayClock()});
         tools.Start(engine);
         saves.emplace(saveDir);
         Services::SetSaveStore(&*saves);

@@ -119,10 +119,12 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
         while (input.Hidden() && !input.QuitRequested()) input.WaitForEvents(100);
         if (input.QuitRequested()) break;
 
-        TickFrameClock(clock, engine);
+        if (!options.fixedClock) TickFrameClock(clock, engine);
         if (bot) bot->Step();
         const bool held = engine.HeldFramesLeft() > 0; // a held frame only draws: nothing to trace
-        engine.Frame(); // polls the window at step 2, draws at step 10
+        // Both poll the window at step 2 and draw at step 10.
+        if (options.fixedClock) engine.Step(FixedFrameSeconds);
+        else engine.Frame();
         if (tools && !held) tools->AfterFrame();
         if (!engine.LoadErrors().empty()) {
             std::cerr << "stillblade: " << engine.LoadErrors().front() << "\n";
@@ -136,7 +138,8 @@ int RunWindowed(const CommandLine& options, Engine& engine, GlWindow& window, IF
         }
         window.Swap();
         if (input.QuitRequested()) break;
-        if (!window.VsyncActive()) pacer.Wait(engine.TimeData().targetFrameRate);
+        // The fixed clock's frames are not real time: no reason to wait for it.
+        if (!window.VsyncActive() && !options.fixedClock) pacer.Wait(engine.TimeData().targetFrameRate);
     }
     if (wantShot && !shot) {
         std::cerr << "stillblade: the window closed before a frame was drawn; no screenshot written\n";

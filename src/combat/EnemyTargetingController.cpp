@@ -15,6 +15,7 @@ SB_REGISTER_COMPONENT(EnemyTargetingController);
 void EnemyTargetingController::Reflect(Fields& f) {
     f("gunTemplate", gunTemplate);
     f("gunTransform", gunTransform);
+    f("handTransform", handTransform);
     f.RequireRef("gunTemplate", gunTemplate, "is required: the weapon the enemy fights with");
     f.RequireRef("gunTransform", gunTransform, "is required: the mount the weapon is held at");
 }
@@ -33,6 +34,9 @@ void EnemyTargetingController::MountWeapon() {
     }
     // The facing the enemy had when the weapon was mounted; from then on it turns with the mount.
     t.SetForward(GetTransform().Forward());
+    // Its model in the hand, placed as authored about the hand's grip point.
+    if (Transform* hand = handTransform.Get())
+        if (Transform* model = weapon.HeldModel()) model->SetParent(hand, false);
 }
 
 bool EnemyTargetingController::TryShot(BulletList& bullets) {

@@ -9,12 +9,16 @@ class Transform;
 class WeaponBase;
 
 // An enemy's weapon holder: mounts a copy of its weapon template at the mount point when it is
-// created, fires it on the enemy's behalf and lets an obstacle hitter strike with it.
+// created (what is drawn of it, when it says, goes into the hand), fires it on the enemy's behalf
+// and lets an obstacle hitter strike with it.
 class EnemyTargetingController final : public TargetingBase {
 public:
     // May be empty: an enemy without a weapon turns and walks but never attacks.
     Ref<WeaponBase> gunTemplate;
     Ref<sb::Transform> gunTransform; // the weapon's mount point
+    // Where the weapon's held model sits in the hand (a point on the rig's hand bone). May be
+    // empty: the weapon is drawn whole at the mount.
+    Ref<sb::Transform> handTransform;
 
     void Reflect(Fields& f) override;
 

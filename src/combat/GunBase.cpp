@@ -17,6 +17,7 @@ void GunBase::Reflect(Fields& f) {
     f.RequireRef("bulletTemplate", bulletTemplate, "is required: the bullet template the gun spawns");
     f("cooldownTime", cooldownTime);
     f("spawnBulletPositions", spawnBulletPositions);
+    f("heldModel", heldModel);
 }
 
 void GunBase::OnUpdate() {

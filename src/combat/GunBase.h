@@ -17,12 +17,18 @@ public:
     // Seconds of game time after each volley; slow motion stretches the pause in real time.
     float cooldownTime = 0;
     std::vector<Ref<Transform>> spawnBulletPositions;
+    // What is drawn of the gun (its meshes and the glows at its barrel), held in the holder's
+    // hand so it follows the arm and falls and darkens with the body. The gun itself, its
+    // muzzles and so where its bullets leave and which way, stay at the mount: the shots do not
+    // swing with the arm. May be empty: the whole gun is drawn at the mount.
+    Ref<Transform> heldModel;
 
     void Reflect(Fields& f) override;
 
     bool Fire(BulletList& bullets) override;
     void Initialize(PlayerAnimationEventsHandler&) override {}
     void Damage(IDamagedObject&) override {}
+    Transform* HeldModel() const override { return heldModel.Get(); }
 
     // Time left before the next volley; ready when at or below zero. Starts below zero so a new
     // gun fires at once.

@@ -12,7 +12,9 @@ TEST(CommandLineTest, WindowOptionsParseAndConflictsAreRefusedWithOneLine) {
     };
     const Row rows[] = {
         {{"--frames", "180", "--screenshot", "shot.png", "--video-driver", "offscreen"}, ""},
+        {{"--fixed-clock", "--frames", "180", "--screenshot", "shot.png", "--video-driver", "offscreen"}, ""},
         {{"--headless", "--screenshot", "shot.png"}, "drop --headless"},
+        {{"--headless", "--fixed-clock"}, "--fixed-clock is for the window"},
         {{"--frames", "0", "--screenshot", "shot.png"}, "at least one frame"},
         {{"--screenshot"}, "--screenshot needs a file name"},
         {{"--video-driver"}, "--video-driver needs"},
@@ -25,6 +27,7 @@ TEST(CommandLineTest, WindowOptionsParseAndConflictsAreRefusedWithOneLine) {
             EXPECT_EQ(cl->screenshot, "shot.png");
             EXPECT_EQ(cl->videoDriver, "offscreen");
             EXPECT_FALSE(cl->headless);
+            EXPECT_EQ(cl->fixedClock, r.args[0] == "--fixed-clock");
         } else {
             EXPECT_FALSE(cl) << r.args[0];
             EXPECT_NE(error.find(r.error), std::string::npos) << error;
@@ -128,7 +131,7 @@ TEST(CommandLineTest, AutoplayIsAFlagThatTakesNoValue) {
 
 TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option : {"--headless", "--frames", "--autoplay", "--screenshot", "--video-driver", "--save-dir",
+    for (const char* option : {"--headless", "--frames", "--fixed-clock", "--autoplay", "--screenshot", "--video-driver", "--save-dir",
                                "--assets", "--levels", "--record", "--replay", "--trace", "--validate", "--play",
                                "--attempts", "--playtest", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;

@@ -3,11 +3,14 @@
 #include "flow/GameFlowFixture.h"
 #include "core/SaveKeys.h"
 #include "flow/Portal.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/GlShader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/indicators/EdgeMarkers.h"
 #include "platform/window/GlWindow.h"
 #include "ui/MainMenuScreen.h"
+#include "presentation/GroundApron.h"
 
 #include <cstdlib>
 
@@ -238,6 +241,52 @@ TEST_F(GpuGameFlow, TheHintTheLevelSelectTheMarksAndTheEndingAreDrawn) {
     ASSERT_TRUE(renderer->Capture(w, h, rgba));
     Picture("levels-4-ending.png");
     EXPECT_GT(goldIn("Star"), 1000);
+}
+
+// Near the far wall the follow camera looks on well past it. The ground runs on to the screen's
+// edges there instead of the empty clear colour, in a level nobody authored for it: a pack level
+// of another size, place and floor height (a narrow arena at x 40, its floor 3 m up). The clear
+// colour's share of a frame is what changes when the same frame is drawn again with the camera
+// clearing to another colour.
+TEST_F(GpuGameFlow, NearTheFarWallTheGroundRunsOnToTheEdgesOfTheScreen) {
+    auto voidShare = [&] {
+        Camera* cam = Camera::Main();
+        EXPECT_NE(cam, nullptr);
+        if (!cam) return 1.0f;
+        std::vector<unsigned char> drawn, recleared;
+        renderer->World()->Render();
+        EXPECT_TRUE(renderer->Capture(w, h, drawn));
+        const Color kept = cam->clearColor;
+        cam->clearColor = Color(1, 0, 1, 1);
+        renderer->World()->Render();
+        EXPECT_TRUE(renderer->Capture(w, h, recleared));
+        cam->clearColor = kept;
+        if (drawn.size() != recleared.size() || drawn.empty()) return 1.0f;
+        int changed = 0;
+        for (size_t i = 0; i < drawn.size(); i += 4)
+            changed += std::abs(drawn[i] - recleared[i]) + std::abs(drawn[i + 1] - recleared[i + 1]) +
+                           std::abs(drawn[i + 2] - recleared[i + 2]) > 60;
+        return static_cast<float>(changed) / static_cast<float>(w * h);
+    };
+    OnlyLevel("apron", "Offset");
+    StartFromMenu();
+    Entity* apronEntity = engine.FindEntity("GroundApron");
+    ASSERT_NE(apronEntity, nullptr);
+    const GroundApron& apron = *apronEntity->GetComponent<GroundApron>();
+    ASSERT_TRUE(apron.HasArena());
+    EXPECT_FLOAT_EQ(apron.FloorHeight(), 3) << "the floor's top, not the world's zero";
+    const float x = (apron.ArenaMin().x + apron.ArenaMax().x) * 0.5f, farZ = apron.ArenaMax().y;
+    for (int dash = 0; dash < 3 && ThePlayer().GetTransform().Position().z < farZ - 5; ++dash)
+        DashTowards(Vec3(x, 0, farZ - 3), 0);
+    ASSERT_GT(ThePlayer().GetTransform().Position().z, farZ - 5) << "the player reached the far wall";
+    ASSERT_TRUE(ThePlayer().GetHealthComponent()->IsAlive());
+    Frames(45); // the camera catches up
+    Picture("far-wall.png");
+    EXPECT_LT(voidShare(), 0.01f) << "the clear colour shows past the far wall";
+    // The same view without the ground past the walls: the measure sees the void it covers.
+    apronEntity->SetActive(false);
+    EXPECT_GT(voidShare(), 0.2f);
+    apronEntity->SetActive(true);
 }
 
 } // namespace

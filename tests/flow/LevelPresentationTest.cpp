@@ -1,6 +1,8 @@
 // What a player sees of a level through the HUD and the result screen, played through the pointer
 // on the built-in assets: the exit's drawn disc against its trigger, every level's opening view
 // against the HUD, the result screen's summary, the bomb hint and the screens' text sizes.
+#include "combat/EnemyTargetingController.h"
+#include "combat/WeaponBase.h"
 #include "core/SaveKeys.h"
 #include "flow/GameFlowFixture.h"
 #include "flow/Portal.h"
@@ -8,6 +10,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiFade.h"
 #include "ui/BombHint.h"
 #include "ui/GameScreen.h"
 #include "ui/EndingScreen.h"
@@ -16,6 +19,7 @@
 #include "ui/MainMenuScreen.h"
 #include "ui/ResultScreen.h"
 #include "ui/ResultScreenData.h"
+#include "ui/SeeThroughOverPlay.h"
 
 #include <cmath>
 
@@ -91,7 +95,7 @@ TEST_F(LevelPresentation, EveryLevelOpensWithThePlayerAndTheNearestThreatInViewA
         }
         ASSERT_EQ(LevelName(CurrentLevel()), "Level0" + std::to_string(index + 1));
         std::vector<Rect> hud;
-        for (const char* part : {"Counter", "Level", "PauseSlot", "Restart"}) {
+        for (const char* part : {"Counter", "Level", "PauseSlot", "Restart", "KillHelper"}) {
             Entity* e = HudPart(part);
             ASSERT_NE(e, nullptr) << part;
             hud.push_back(e->GetComponent<UiRect>()->ScreenRect());
@@ -131,6 +135,87 @@ TEST_F(LevelPresentation, EveryLevelOpensWithThePlayerAndTheNearestThreatInViewA
             }
         }
     }
+}
+
+// A gunner's rifle and a grenadier's launcher are held in the right hand: what is drawn of them
+// hangs from the rig's hand bone, so it follows the arm, falls with the body and darkens with it
+// within half a second of the kill. Where the shots leave stays at the mount, off the arm.
+TEST_F(LevelPresentation, AGunnersAndAGrenadiersWeaponIsHeldInTheHandAndDarkensWithTheBody) {
+    auto under = [](const Transform* t, std::string_view name) {
+        for (; t; t = t->Parent())
+            if (t->GetEntity().Name() == name) return t;
+        return static_cast<const Transform*>(nullptr);
+    };
+    auto luma = [](Color c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; };
+    for (const char* level : {"A_Gunner", "C_Grenadier"}) {
+        SCOPED_TRACE(level);
+        OnlyLevel("good", level);
+        if (std::string_view(level) == "A_Gunner") {
+            StartFromMenu();
+        } else {
+            Click("Restart");
+            WaitForBattle();
+        }
+        ASSERT_EQ(CurrentLevel()->Enemies().size(), 1u);
+        const Transform& enemy = CurrentLevel()->Enemies()[0]->Transform();
+        const auto* holder = enemy.GetEntity().GetComponentInChildren<EnemyTargetingController>();
+        ASSERT_NE(holder, nullptr);
+        const WeaponBase* weapon = holder->Gun();
+        ASSERT_NE(weapon, nullptr);
+        const Transform* model = weapon->HeldModel();
+        ASSERT_NE(model, nullptr);
+        const Transform* hand = under(model, "LowerArmR");
+        ASSERT_NE(hand, nullptr) << "the model hangs from the hand bone";
+        EXPECT_EQ(under(&weapon->GetTransform(), "Rig"), nullptr) << "the gun, and its muzzles, stay at the mount";
+        std::vector<MeshRenderer*> meshes;
+        model->GetEntity().GetComponentsInChildren<MeshRenderer>(meshes);
+        ASSERT_GE(meshes.size(), 3u);
+        std::vector<Color> alive;
+        for (const MeshRenderer* m : meshes) alive.push_back(m->color);
+        const Vec3 grip = glm::inverse(hand->Rotation()) * (model->Position() - hand->Position());
+
+        ASSERT_TRUE(KillEveryEnemy()) << "the player was beaten";
+        Frames(30); // half a second of real time, in the slow motion after the kill
+        for (size_t i = 0; i < meshes.size(); ++i)
+            EXPECT_LT(luma(meshes[i]->color), 0.75f * luma(alive[i])) << meshes[i]->GetEntity().Name() << " darkens";
+        const Vec3 gripNow = glm::inverse(hand->Rotation()) * (model->Position() - hand->Position());
+        EXPECT_LT(glm::length(gripNow - grip), 1e-3f) << "still in the hand as the body falls";
+    }
+}
+
+// The helper banner sits at the foot of the screen, over the ground behind the player, and goes
+// see-through wherever a living enemy comes under it, easing back once nothing is.
+TEST_F(LevelPresentation, TheHelperBannerSeesThroughToAnEnemyUnderIt) {
+    StartFromMenu();
+    Entity* banner = HudPart("KillHelper");
+    ASSERT_NE(banner, nullptr);
+    banner->SetActive(true); // as a kill's message shows it
+    UiRect& rect = *banner->GetComponent<UiRect>();
+    const UiFade& fade = *banner->GetComponent<UiFade>();
+    const SeeThroughOverPlay& seeThrough = *banner->GetComponent<SeeThroughOverPlay>();
+    const Rect atFoot = rect.ScreenRect();
+    EXPECT_LT(atFoot.Max().y, OnScreen(ThePlayer().GetTransform().Position()).y) << "below the player's feet";
+    Frames(15);
+    EXPECT_FALSE(seeThrough.Covering());
+    EXPECT_FLOAT_EQ(fade.Alpha(), 1) << "nothing under it: solid";
+
+    // The banner moved over an enemy's middle, as a level of another layout could have it.
+    const IEnemy* shown = nullptr;
+    for (const auto& e : CurrentLevel()->Enemies())
+        if (e && InView(OnScreen(e->Transform().Position()))) shown = e.Get();
+    ASSERT_NE(shown, nullptr) << "the first level opens with an enemy in view";
+    const float enemyY = OnScreen(shown->Transform().Position() + Vec3(0, 0.9f, 0)).y;
+    const float pixelsPerUnit = atFoot.size.y / rect.sizeDelta.y;
+    const Vec2 home = rect.anchoredPosition;
+    rect.anchoredPosition.y = (enemyY - atFoot.size.y * 0.5f) / pixelsPerUnit;
+    Frames(1);
+    EXPECT_TRUE(seeThrough.Covering());
+    EXPECT_GT(fade.Alpha(), seeThrough.seeThrough) << "eased, not stepped";
+    Frames(15);
+    EXPECT_FLOAT_EQ(fade.Alpha(), seeThrough.seeThrough);
+    rect.anchoredPosition = home;
+    Frames(15);
+    EXPECT_FLOAT_EQ(fade.Alpha(), 1);
 }
 
 // The result screen sums the level up and labels its button for what it does: after a loss it

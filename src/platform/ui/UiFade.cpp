@@ -5,6 +5,7 @@
 #include "platform/TypeRegistry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sb {
 
@@ -20,11 +21,13 @@ void UiFade::Reflect(Fields& f) {
 }
 
 float UiFade::Alpha() const {
-    if (!(duration > 0) || elapsed_ >= duration) return to;
+    if (!(duration > 0) || elapsed_ >= duration) return to * dim_;
     const float t = elapsed_ / duration;
     const float eased = t * t * (3 - 2 * t); // smoothstep: no jump at either end
-    return from + (to - from) * eased;
+    return (from + (to - from) * eased) * dim_;
 }
+
+void UiFade::SetDim(float dim) { dim_ = std::isfinite(dim) ? std::clamp(dim, 0.0f, 1.0f) : 1.0f; }
 
 void UiFade::OnUpdate() {
     if (elapsed_ < duration) elapsed_ = std::min(duration, elapsed_ + Time::RealFrameTime());

@@ -15,8 +15,13 @@ public:
     float to = 1;
     float duration = 0.25f; // real seconds
 
+    // The eased alpha times the dim its owner set.
     float Alpha() const;
     bool Done() const { return elapsed_ >= duration; }
+    // A further factor (0..1, 1 unless set) that another component sets as it likes, e.g. to
+    // see through a panel to what it would hide; kept across activations.
+    void SetDim(float dim);
+    float Dim() const { return dim_; }
 
 protected:
     void OnActivate() override { elapsed_ = 0; }
@@ -24,6 +29,7 @@ protected:
 
 private:
     float elapsed_ = 0;
+    float dim_ = 1;
 };
 
 } // namespace sb
