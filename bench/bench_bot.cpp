@@ -204,17 +204,23 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     if (fig.heapAtStart.size() > 1) {
         state.counters["heap_kib_first_start"] = static_cast<double>(fig.heapAtStart.front()) / 1024;
         state.counters["heap_kib_last_start"] = static_cast<double>(fig.heapAtStart.back()) / 1024;
+        // From the second round of the list on, every level has been built once.
+        const size_t round = static_cast<size_t>(state.range(0));
+        if (fig.heapAtStart.size() > round)
+            state.counters["heap_kib_round2_start"] = static_cast<double>(fig.heapAtStart[round]) / 1024;
         state.counters["heap_kib_max_start"] =
             static_cast<double>(*std::max_element(fig.heapAtStart.begin(), fig.heapAtStart.end())) / 1024;
     }
     // Printed as well: an error hides the counters.
     std::printf("battle frames %llu, allocations in them %llu (in %llu frames), bot %llu; level changes %zu, "
-                "allocations per change mean %.0f max %.0f last %.0f; heap at battle starts first %.0f KiB last %.0f KiB\n",
+                "allocations per change mean %.0f max %.0f last %.0f; heap at battle starts first %.0f KiB, "
+                "round 2 %.0f KiB, last %.0f KiB, most %.0f KiB\n",
                 static_cast<unsigned long long>(fig.battleFrames), static_cast<unsigned long long>(fig.battleAllocs),
                 static_cast<unsigned long long>(fig.battleAllocFrames), static_cast<unsigned long long>(fig.battleBotAllocs),
                 fig.changeAllocs.size(), state.counters["change_allocs_mean"].value, state.counters["change_allocs_max"].value,
                 state.counters["change_allocs_last"].value, state.counters["heap_kib_first_start"].value,
-                state.counters["heap_kib_last_start"].value);
+                state.counters["heap_kib_round2_start"].value, state.counters["heap_kib_last_start"].value,
+                state.counters["heap_kib_max_start"].value);
     if (fig.battleAllocs != 0)
         state.SkipWithError((std::to_string(fig.battleAllocs) + " heap allocations in " +
                              std::to_string(fig.battleAllocFrames) + " battle frames (STILLBLADE_BOT_TRACE=1 shows where)")
