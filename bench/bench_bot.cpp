@@ -1,11 +1,24 @@
-// The bot plays every built-in level once, headless, from a fresh save, the whole game loaded as
-// it runs: menu, loading, battles, result screens. One iteration is one play-through; it must
-// take under 10 s of wall time. The counters give the distribution of the time of one frame
-// (the bot's step and the engine's), so a slow plan or a slow battle frame shows as a tail, and
-// of the frames of a level change: the win's frame (the one that saves) and the worst frame from
-// a win to the next battle's start (result screen, loading, building the level).
-// STILLBLADE_BOT_LEVELS=N plays on until N levels are won (no wall-time limit then): 367 is the
-// hour of game of `stillblade --headless --autoplay --frames 216000`.
+// The bot plays the built-in levels, headless, from a fresh save, the whole game loaded as it
+// runs: menu, loading, battles, result screens. One iteration is one run; by default one
+// play-through of the list, which must take under 10 s of wall time.
+//
+// The counters give the distribution of the time of one frame (the bot's step and the engine's),
+// so a slow plan or a slow battle frame shows as a tail; the frames of a level change (the win's
+// frame, the one that saves, and the worst frame from a battle's end to the next battle's start:
+// result screen, loading, building the level); and the heap allocations of the game (inside
+// `Engine::Step`) in every battle frame, from the frame after "Game/LevelStarted" to the one
+// before the battle ends, and in every level change, from the battle's end to the next start,
+// both heaps counted (operator new and Bullet's blocks). A battle frame that allocates fails the
+// run. The heap in use (malloc's count) at each battle's start shows that level changes do not
+// pile memory up over a long run.
+//
+// STILLBLADE_BOT_LEVELS=N plays on until N levels are won (no wall-time limit then): 400 is fifty
+//   rounds of the list.
+// STILLBLADE_BOT_FRAMES=N plays exactly N frames, as `stillblade --headless --autoplay --frames N`.
+// STILLBLADE_BOT_TRACE=1 prints the call stacks of the battle frames' allocations; =lines adds
+//   each frame's offset for addr2line (on a build with -g).
+#include "AllocationCounter.h"
+
 #include "app/bot/AutoPlayer.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
@@ -15,16 +28,21 @@
 #include "platform/Engine.h"
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/NullRenderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <any>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -39,14 +57,30 @@ struct BattleStarts : IEventHandler {
     void OnEvent(std::string_view, std::span<const std::any>) override { started = true; }
 };
 
-void BM_BotPlaysEveryLevel(benchmark::State& state) {
-    const char* asked = std::getenv("STILLBLADE_BOT_LEVELS");
-    const int levels = asked ? std::max(1, std::atoi(asked)) : static_cast<int>(state.range(0));
+uint64_t BothHeaps() { return AllocationCount() + PhysicsWorld::BulletAllocationCount(); }
+
+long EnvNumber(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::max(1L, std::atol(v)) : 0;
+}
+
+struct Figures {
     std::vector<double> frameTimes;
-    double winWorst = 0, changeWorst = 0;
-    frameTimes.reserve(static_cast<size_t>(levels * FramesPerLevel));
-    int won = 0;
-    long long frames = 0;
+    double winWorst = 0, changeWorst = 0, battleWorst = 0, startupWorst = 0;
+    uint64_t battleFrames = 0, battleAllocs = 0, battleBotAllocs = 0, battleAllocFrames = 0;
+    std::vector<uint64_t> changeAllocs; // one per level change, both heaps
+    std::vector<size_t> heapAtStart;    // bytes in use at each battle's start
+    int won = 0, lost = 0;
+};
+
+void BM_BotPlaysEveryLevel(benchmark::State& state) {
+    const long askedLevels = EnvNumber("STILLBLADE_BOT_LEVELS");
+    const long askedFrames = EnvNumber("STILLBLADE_BOT_FRAMES");
+    const bool trace = std::getenv("STILLBLADE_BOT_TRACE") != nullptr;
+    const long levels = askedLevels ? askedLevels : askedFrames ? 0 : state.range(0);
+    const long frameLimit = askedFrames ? askedFrames : levels * FramesPerLevel;
+    Figures fig;
+    fig.frameTimes.reserve(static_cast<size_t>(frameLimit));
     double wall = 0;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
@@ -57,55 +91,140 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
         Services::SetSaveStore(&saves);
         {
             Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+            engine.AddSystem<NullRenderer>(); // as the headless run
             engine.Scenes().LoadScene(0);
             AutoPlayer bot(engine);
             BattleStarts starts;
             EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, starts);
-            frameTimes.clear();
-            winWorst = changeWorst = 0;
-            bool changing = false;
-            for (int f = 0; f < levels * FramesPerLevel && LevelManager::CompletedLevelsCount() < levels; ++f) {
+            bool ended = false, endWon = false;
+            Subscription endSub;
+            fig = Figures{};
+            fig.frameTimes.reserve(static_cast<size_t>(frameLimit));
+            enum class Phase { StartUp, Battle, Change } phase = Phase::StartUp;
+            uint64_t changeStart = 0;
+            size_t battleTraces = 0; // traced so far in battle frames
+            for (long f = 0; f < frameLimit && (levels == 0 || LevelManager::CompletedLevelsCount() < levels); ++f) {
+                // The manager is made by the persistent scene's first frame; listen once it is there.
+                if (!endSub.Active())
+                    if (LevelManager* m = LevelManager::Instance())
+                        endSub = m->OnLevelEnd.Listen([&](bool isWin) {
+                            ended = true;
+                            endWon = isWin;
+                        });
                 const int wonBefore = LevelManager::CompletedLevelsCount();
                 starts.started = false;
+                ended = false;
+                const uint64_t beforeBot = BothHeaps();
                 const auto start = std::chrono::steady_clock::now();
                 bot.Step();
+                const uint64_t beforeStep = BothHeaps();
+                if (trace && phase == Phase::Battle) TraceAllocations(true);
                 engine.Step(Frame);
+                const uint64_t stepAllocs = BothHeaps() - beforeStep;
                 const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-                frameTimes.push_back(us);
-                if (LevelManager::CompletedLevelsCount() != wonBefore) {
-                    winWorst = std::max(winWorst, us);
-                    changing = true;
+                fig.frameTimes.push_back(us);
+                if (phase == Phase::Battle && !ended) {
+                    TraceAllocations(false);
+                    ++fig.battleFrames;
+                    fig.battleAllocs += stepAllocs;
+                    fig.battleBotAllocs += beforeStep - beforeBot;
+                    if (stepAllocs) ++fig.battleAllocFrames;
+                    fig.battleWorst = std::max(fig.battleWorst, us);
+                    battleTraces = TracedAllocations();
+                } else if (trace && phase == Phase::Battle) {
+                    // The battle's end frame belongs to the level change.
+                    TraceAllocations(false);
+                    ForgetAllocationTraces(battleTraces);
                 }
-                if (changing) changeWorst = std::max(changeWorst, us);
-                if (starts.started) changing = false;
+                if (phase == Phase::StartUp) fig.startupWorst = std::max(fig.startupWorst, us);
+                if (LevelManager::CompletedLevelsCount() != wonBefore) fig.winWorst = std::max(fig.winWorst, us);
+                if (ended) {
+                    if (endWon)
+                        ++fig.won;
+                    else
+                        ++fig.lost;
+                    phase = Phase::Change;
+                    changeStart = BothHeaps() - stepAllocs;
+                }
+                if (phase == Phase::Change) fig.changeWorst = std::max(fig.changeWorst, us);
+                if (starts.started) {
+                    if (phase == Phase::Change) {
+                        const uint64_t n = BothHeaps() - changeStart;
+                        fig.changeAllocs.push_back(n);
+                    }
+                    phase = Phase::Battle;
+                    struct mallinfo2 mi = ::mallinfo2();
+                    fig.heapAtStart.push_back(mi.uordblks);
+                }
             }
             EventsManager::Instance().Unsubscribe(EventKeys::GameLevelStarted, starts);
-            won = LevelManager::CompletedLevelsCount();
-            frames = static_cast<long long>(frameTimes.size());
         }
         Services::SetSaveStore(nullptr);
         saves.Flush(); // the last win's save may still be being written in the folder
         std::filesystem::remove_all(dir);
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
-    if (won < levels) {
-        state.SkipWithError(("the bot won " + std::to_string(won) + " of " + std::to_string(levels) + " levels").c_str());
+    if (trace) PrintAllocationTraces(stderr, 60, std::string_view(std::getenv("STILLBLADE_BOT_TRACE")) == "lines");
+    if (levels && fig.won < levels) {
+        state.SkipWithError(("the bot won " + std::to_string(fig.won) + " of " + std::to_string(levels) + " levels").c_str());
         return;
     }
-    if (wall >= 10 && !asked) {
+    if (wall >= 10 && !askedLevels && !askedFrames) {
         state.SkipWithError(("the play-through took " + std::to_string(wall) + " s of wall time, over 10 s").c_str());
         return;
     }
-    std::sort(frameTimes.begin(), frameTimes.end());
-    auto at = [&](double q) { return frameTimes[static_cast<size_t>(q * static_cast<double>(frameTimes.size() - 1))]; };
-    state.counters["levels_won"] = won;
-    state.counters["frames"] = static_cast<double>(frames);
-    state.counters["game_s"] = static_cast<double>(frames) * Frame;
+    auto& times = fig.frameTimes;
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) { return times[static_cast<size_t>(q * static_cast<double>(times.size() - 1))]; };
+    state.counters["levels_won"] = fig.won;
+    state.counters["levels_lost"] = fig.lost;
+    state.counters["frames"] = static_cast<double>(times.size());
+    state.counters["game_s"] = static_cast<double>(times.size()) * Frame;
     state.counters["frame_median_us"] = at(0.5);
     state.counters["frame_p99_us"] = at(0.99);
-    state.counters["frame_worst_us"] = frameTimes.back();
-    state.counters["win_frame_worst_us"] = winWorst;
-    state.counters["change_frame_worst_us"] = changeWorst;
+    state.counters["frame_worst_us"] = times.back();
+    state.counters["startup_frame_worst_us"] = fig.startupWorst;
+    state.counters["battle_frame_worst_us"] = fig.battleWorst;
+    state.counters["win_frame_worst_us"] = fig.winWorst;
+    state.counters["change_frame_worst_us"] = fig.changeWorst;
+    state.counters["battle_frames"] = static_cast<double>(fig.battleFrames);
+    state.counters["battle_allocs"] = static_cast<double>(fig.battleAllocs);
+    state.counters["battle_alloc_frames"] = static_cast<double>(fig.battleAllocFrames);
+    state.counters["bot_allocs_in_battle"] = static_cast<double>(fig.battleBotAllocs);
+    if (!fig.changeAllocs.empty()) {
+        const auto& c = fig.changeAllocs;
+        double sum = 0;
+        for (uint64_t n : c) sum += static_cast<double>(n);
+        state.counters["changes"] = static_cast<double>(c.size());
+        state.counters["change_allocs_mean"] = sum / static_cast<double>(c.size());
+        state.counters["change_allocs_min"] = static_cast<double>(*std::min_element(c.begin(), c.end()));
+        state.counters["change_allocs_max"] = static_cast<double>(*std::max_element(c.begin(), c.end()));
+        state.counters["change_allocs_last"] = static_cast<double>(c.back());
+    }
+    if (fig.heapAtStart.size() > 1) {
+        state.counters["heap_kib_first_start"] = static_cast<double>(fig.heapAtStart.front()) / 1024;
+        state.counters["heap_kib_last_start"] = static_cast<double>(fig.heapAtStart.back()) / 1024;
+        // From the second round of the list on, every level has been built once.
+        const size_t round = static_cast<size_t>(state.range(0));
+        if (fig.heapAtStart.size() > round)
+            state.counters["heap_kib_round2_start"] = static_cast<double>(fig.heapAtStart[round]) / 1024;
+        state.counters["heap_kib_max_start"] =
+            static_cast<double>(*std::max_element(fig.heapAtStart.begin(), fig.heapAtStart.end())) / 1024;
+    }
+    // Printed as well: an error hides the counters.
+    std::printf("battle frames %llu, allocations in them %llu (in %llu frames), bot %llu; level changes %zu, "
+                "allocations per change mean %.0f max %.0f last %.0f; heap at battle starts first %.0f KiB, "
+                "round 2 %.0f KiB, last %.0f KiB, most %.0f KiB\n",
+                static_cast<unsigned long long>(fig.battleFrames), static_cast<unsigned long long>(fig.battleAllocs),
+                static_cast<unsigned long long>(fig.battleAllocFrames), static_cast<unsigned long long>(fig.battleBotAllocs),
+                fig.changeAllocs.size(), state.counters["change_allocs_mean"].value, state.counters["change_allocs_max"].value,
+                state.counters["change_allocs_last"].value, state.counters["heap_kib_first_start"].value,
+                state.counters["heap_kib_round2_start"].value, state.counters["heap_kib_last_start"].value,
+                state.counters["heap_kib_max_start"].value);
+    if (fig.battleAllocs != 0)
+        state.SkipWithError((std::to_string(fig.battleAllocs) + " heap allocations in " +
+                             std::to_string(fig.battleAllocFrames) + " battle frames (STILLBLADE_BOT_TRACE=1 shows where)")
+                                .c_str());
 }
 
 } // namespace

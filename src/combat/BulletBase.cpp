@@ -20,6 +20,9 @@ void BulletBase::Reflect(Fields& f) {
     f("destroyingLayers", destroyingLayers);
 }
 
+// The shooter listens to each flight's end: room for it (and one more) with the bullet.
+void BulletBase::Prewarm() { onDestroyed_.Reserve(2); }
+
 void BulletBase::OnActivate() { inFlight_ = true; }
 
 void BulletBase::OnUpdate() {

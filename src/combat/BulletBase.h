@@ -32,6 +32,7 @@ public:
 
 protected:
     void OnUpdate() override;
+    void Prewarm() override;
     void OnActivate() override;
     // Ends the flight once: a pooled bullet goes back to its pool, any other is destroyed; then
     // the shooter hears of it. Later calls in the same flight do nothing, so a bullet that hit

@@ -3,6 +3,7 @@
 #include "combat/BulletBase.h"
 #include "platform/Assets.h"
 #include "platform/Entity.h"
+#include "platform/Scene.h"
 #include "platform/Transform.h"
 
 namespace sb {
@@ -24,6 +25,23 @@ BulletBase& BulletPool::Spawn(const BulletBase& bulletTemplate, Vec3 position, Q
     bullet->poolKey_ = &bulletTemplate;
     ++bin.created;
     return *bullet;
+}
+
+void BulletPool::Prewarm(const BulletBase& bulletTemplate, size_t count, Scene& scene, Vec3 position) {
+    Bin& bin = bins_[&bulletTemplate];
+    // Bullets of a level that has gone are dropped first, so the list holds only live ones.
+    std::erase_if(bin.free, [](const Ref<BulletBase>& b) { return !b.Get() || b->GetEntity().IsDestroying(); });
+    bin.free.reserve(bin.free.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        Entity& e = Instantiate(bulletTemplate.GetEntity(), position, Quat(1, 0, 0, 0), scene);
+        BulletBase* bullet = e.GetComponent<BulletBase>();
+        bullet->poolKey_ = &bulletTemplate;
+        ++bin.created;
+        // Out and back at once: no frame sees it in flight, and it hits nothing.
+        e.SetActive(false);
+        bullet->inFlight_ = false;
+        bin.free.push_back(Ref<BulletBase>(*bullet));
+    }
 }
 
 void BulletPool::Release(BulletBase& bullet) {

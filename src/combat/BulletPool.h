@@ -10,6 +10,7 @@
 namespace sb {
 
 class BulletBase;
+class Scene;
 
 // Bullets are spawned several times a second in a busy level, and cloning a template builds a
 // whole entity tree. The pool keeps the bullets whose flight ended, deactivated, per template,
@@ -21,6 +22,10 @@ public:
     BulletBase& Spawn(const BulletBase& bulletTemplate, Vec3 position, Quat rotation);
     // Takes a bullet whose flight ended; it is deactivated until spawned again.
     void Release(BulletBase& bullet);
+    // Makes `count` more bullets of `bulletTemplate` waiting in `scene`, each switched on and off
+    // once at `position` before any frame runs with it (its first time out builds its physics
+    // objects and listener lists), so spawning them in battle allocates nothing.
+    void Prewarm(const BulletBase& bulletTemplate, size_t count, Scene& scene, Vec3 position);
 
     // Bullets ever cloned for `bulletTemplate`, and those waiting for reuse.
     size_t CreatedCount(const BulletBase& bulletTemplate) const;

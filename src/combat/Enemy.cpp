@@ -7,6 +7,7 @@
 #include "actor/PuppetController.h"
 #include "combat/EnemyMovementController.h"
 #include "combat/EnemyTargetingController.h"
+#include "combat/GunBase.h"
 #include "combat/IBullet.h"
 #include "combat/WeaponBase.h"
 #include "effects/EffectsUtills.h"
@@ -148,6 +149,17 @@ void Enemy::OnPhysicsStep() {
     if (disposed_) return;
     // Optional: an enemy without one stands where it is and only turns.
     if (EnemyMovementController* m = movementController.Get()) m->TryMove(canMove);
+}
+
+void Enemy::PrewarmForBattle(float reach) {
+    const EnemyTargetingController* t = targetingController.Get();
+    const auto* gun = t ? dynamic_cast<const GunBase*>(t->Gun()) : nullptr;
+    if (!gun) return;
+    const size_t inFlight = gun->BulletsInFlight(reach);
+    if (!shot_) shot_.emplace();
+    shot_->reserve(gun->spawnBulletPositions.size());
+    ownedBullets.reserve(inFlight);
+    bulletEnds_.reserve(inFlight);
 }
 
 void Enemy::TakeOver(const std::vector<IBullet*>& bullets) {

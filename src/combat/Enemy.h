@@ -3,6 +3,7 @@
 #include "actor/IEnemy.h"
 #include "combat/EnemySight.h"
 #include "combat/IWeapon.h"
+#include "core/IBattlePrewarm.h"
 #include "effects/EffectSpawnInfo.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -29,7 +30,7 @@ class WeaponBase;
 // model towards it, attacks when close enough and walks when allowed; otherwise it stands still
 // and stops turning. When its health dies it hands its body to the ragdoll, switches off its
 // marker and announces the death.
-class Enemy final : public Component, public IEnemy {
+class Enemy final : public Component, public IEnemy, public IBattlePrewarm {
 public:
     // Each frame the model covers frame time × RotationVelocity of its remaining turn.
     float RotationVelocity = 1;
@@ -81,6 +82,8 @@ public:
     float RearmIn() const;
     // Bullets this enemy fired whose flight has not ended.
     const std::vector<Ref<IBullet>>& OwnedBullets() const { return ownedBullets; }
+    // Room for as many bullets in flight as its gun can have in a level of that reach.
+    void PrewarmForBattle(float reach) override;
 
 protected:
     void OnCreate() override;

@@ -8,6 +8,9 @@
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sb {
 
 SB_REGISTER_COMPONENT(GunBase);
@@ -22,6 +25,25 @@ void GunBase::Reflect(Fields& f) {
 
 void GunBase::OnUpdate() {
     currentCooldown = CooledDown(currentCooldown, Time::FrameTime());
+}
+
+size_t GunBase::BulletsInFlight(float reach) const {
+    const BulletBase* tmpl = bulletTemplate.Get();
+    if (!tmpl) return 0;
+    size_t volleys = MaxVolleysInFlight;
+    if (tmpl->speed > 0 && cooldownTime > 0 && reach >= 0) {
+        const double flight = static_cast<double>(reach) / tmpl->speed;
+        volleys = std::min<size_t>(MaxVolleysInFlight, static_cast<size_t>(std::ceil(flight / cooldownTime)) + 1);
+    }
+    return volleys * spawnBulletPositions.size();
+}
+
+void GunBase::PrewarmForBattle(float reach) {
+    const BulletBase* tmpl = bulletTemplate.Get();
+    Scene* scene = GetEntity().GetScene();
+    if (!tmpl || !scene) return;
+    // Parked where the gun stands: no frame runs while they are out, so they meet nothing there.
+    BulletPool::Instance().Prewarm(*tmpl, BulletsInFlight(reach), *scene, GetTransform().Position());
 }
 
 bool GunBase::Fire(BulletList& bullets) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "combat/WeaponBase.h"
+#include "core/IBattlePrewarm.h"
 #include "platform/Ref.h"
 
 #include <vector>
@@ -11,7 +12,7 @@ class Transform;
 
 // A gun: one bullet per muzzle and volley, then a pause in game time. Bullets come from the
 // bullet pool, so a gun that keeps firing reuses the bullets its earlier volleys lost.
-class GunBase : public WeaponBase {
+class GunBase : public WeaponBase, public IBattlePrewarm {
 public:
     Ref<BulletBase> bulletTemplate;
     // Seconds of game time after each volley; slow motion stretches the pause in real time.
@@ -42,6 +43,14 @@ public:
     // frame after the one that leaves the gun ready.
     static float CooledDown(float cooldown, float frameTime) { return cooldown > 0 ? cooldown - frameTime : cooldown; }
     static bool IsReady(float cooldown) { return cooldown <= 0; }
+
+    // The most bullets of this gun in flight at once in a level of that reach: a volley per pause
+    // for as long as a bullet can fly straight through the level, and one more. A gun whose
+    // bullets never cross the level (no speed) or that has no pause counts MaxVolleysInFlight.
+    size_t BulletsInFlight(float reach) const;
+    static constexpr size_t MaxVolleysInFlight = 32;
+    // Fills the bullet pool with BulletsInFlight(reach) bullets in the gun's scene.
+    void PrewarmForBattle(float reach) override;
 
 protected:
     void OnUpdate() override;

@@ -34,6 +34,12 @@ std::function<Transform*()>& EffectsManager::Locator() {
 
 void EffectsManager::SetEffectsRootLocator(std::function<Transform*()> locator) { Locator() = std::move(locator); }
 
+void EffectsManager::ReservePlays(size_t plays) {
+    while (handles_.size() < plays) handles_.push_back(std::make_shared<SpawnedEffect>());
+    playingEffects.reserve(plays);
+    copies_.reserve(plays);
+}
+
 SpawnedEffectHandle EffectsManager::TakeHandle() {
     // Only the pool holds it: nobody can see the record change.
     for (const SpawnedEffectHandle& h : handles_)

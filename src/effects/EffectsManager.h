@@ -42,6 +42,9 @@ public:
     // Copies made so far and handles kept for reuse (a busy battle plays an effect every few
     // frames; neither a handle nor a copy is made anew once the pools cover the peak).
     size_t CopiesMade() const { return copiesMade_; }
+    // Room for `plays` effects playing at once: handles made and lists sized ahead (a level asks
+    // for as many as it has systems), so a battle's plays allocate nothing.
+    void ReservePlays(size_t plays);
 
 protected:
     void OnDestroy() override;

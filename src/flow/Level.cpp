@@ -5,12 +5,22 @@
 #include "actor/PlayerAnimationController.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
+#include "core/IBattlePrewarm.h"
 #include "core/NeededRef.h"
 #include "flow/Portal.h"
 #include "platform/Assets.h"
 #include "platform/Entity.h"
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
+#include "effects/EffectsManager.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/physics/RigidBody.h"
 #include "player/Player.h"
 #include "player/PlayerMovementController.h"
@@ -63,6 +73,7 @@ void Level::Initialize() {
     }
     if (Entity* templ = startPortalTemplate.Get(); templ && playerSpawnPoint)
         startPortal_ = Ref<Entity>(Instantiate(*templ, playerSpawnPoint.Get()));
+    PrewarmBattle();
     if (Player* p = player.Get())
         if (PlayerAnimationController* a = p->GetAnimationController()) a->Fall();
     StartRoutine(WaitWhenPlayerIsStopped());
@@ -112,6 +123,74 @@ void Level::OnEnemyDeath() {
     if (killedEnemiesCount == static_cast<int>(enemies.size())) onAllEnemiesDie_.Raise();
 }
 
+namespace {
+// Room in the draw lists for every renderer of the tree, switched on or not.
+void ReserveDrawLists(const Entity& root) {
+    RenderRegistry& draw = RenderRegistry::Get();
+    std::vector<MeshRenderer*> meshes;
+    std::vector<LineRenderer*> lines;
+    std::vector<SpriteRenderer*> sprites;
+    root.GetComponentsInChildren<MeshRenderer>(meshes, true);
+    root.GetComponentsInChildren<LineRenderer>(lines, true);
+    root.GetComponentsInChildren<SpriteRenderer>(sprites, true);
+    draw.meshes.ReserveMore(meshes.size());
+    draw.lines.ReserveMore(lines.size());
+    draw.sprites.ReserveMore(sprites.size());
+}
+} // namespace
+
+float Level::Reach() const {
+    std::vector<Collider*> colliders;
+    GetEntity().GetComponentsInChildren<Collider>(colliders, true);
+    Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    for (const Collider* c : colliders) {
+        const Transform& t = c->GetTransform();
+        // A sphere around the collider is enough: the reach only sizes pools.
+        float radius = 0;
+        if (const auto* box = dynamic_cast<const BoxCollider*>(c)) radius = 0.5f * glm::length(box->size * t.WorldScale());
+        const Vec3 centre = t.TransformPoint(c->Center());
+        low = glm::min(low, centre - Vec3(radius));
+        high = glm::max(high, centre + Vec3(radius));
+    }
+    return colliders.empty() ? 0 : glm::length(high - low);
+}
+
+// What the battle may spawn is made now, with the level: the bullets of every gun (and room in
+// their shooters' lists), and the exit, switched off until the last kill. The battle then clones
+// nothing and takes nothing from the heap.
+void Level::PrewarmBattle() {
+    const float reach = Reach();
+    std::vector<IBattlePrewarm*> parts;
+    GetEntity().GetComponentsInChildren<IBattlePrewarm>(parts, true);
+    for (IBattlePrewarm* p : parts) p->PrewarmForBattle(reach);
+    // Beside the candidates, not among them: EndLevel picks from the candidates' children.
+    if (Entity* templ = portalTemplate.Get(); templ && !waitingPortal_)
+        waitingPortal_ = Ref<Entity>(InstantiateInactive(*templ, &GetTransform()));
+    if (Transform* candidates = possiblePortalSpawnTransform.Get())
+        for (size_t i = 0; i < candidates->ChildCount(); ++i) {
+            Entity& c = candidates->GetChild(i).GetEntity();
+            c.ReserveChildren(c.ChildCount() + 1);
+        }
+    // Everything of the level and its player that plays an effect or draws may be switched on at
+    // once: room for all of it in the effects' lists, under the effects container (where copies
+    // go), in the draw lists and in the routines' pool (deaths, delays and switch-offs).
+    // The level's scene holds the player and the aim too.
+    std::vector<ParticleSystem*> systems;
+    GetEntity().GetComponentsInChildren<ParticleSystem>(systems, true);
+    const size_t levelSystems = systems.size();
+    if (const Scene* scene = GetEntity().GetScene()) {
+        systems.clear();
+        for (size_t i = 0; i < scene->RootCount(); ++i) {
+            scene->Root(i).GetComponentsInChildren<ParticleSystem>(systems, true);
+            ReserveDrawLists(scene->Root(i));
+        }
+    }
+    if (EffectsManager* effects = EffectsManager::Instance()) effects->ReservePlays(systems.size());
+    if (Transform* root = effectsRoot.Get()) root->GetEntity().ReserveChildren(root->ChildCount() + levelSystems);
+    Routine::promise_type::ReserveFrames(systems.size() + enemies.size() + 8);
+    PhysicsWorld::Get().ReserveForPlay();
+}
+
 void Level::EndLevel(Vec3 position) {
     Transform* best = Needed(possiblePortalSpawnTransform, *this, "possiblePortalSpawnTransform");
     if (!best) return;
@@ -125,8 +204,13 @@ void Level::EndLevel(Vec3 position) {
             best = &c;
         }
     }
-    if (Entity* templ = Needed(portalTemplate, *this, "portalTemplate")) {
-        Entity& portalEntity = Instantiate(*templ, best);
+    Entity* waiting = waitingPortal_.Get();
+    waitingPortal_ = {};
+    if (Entity* templ = waiting ? waiting : Needed(portalTemplate, *this, "portalTemplate")) {
+        // The one built with the level keeps the template's placement under its candidate.
+        if (waiting) waiting->GetTransform().SetParent(best, false);
+        Entity& portalEntity = waiting ? *waiting : Instantiate(*templ, best);
+        if (waiting) waiting->SetActive(true);
         if (Portal* portal = portalEntity.GetComponent<Portal>()) {
             currentPortal = Ref<Portal>(portal);
             portalEntry_ = portal->OnPlayerEntryToPortal.Listen([this] {

@@ -47,6 +47,9 @@ public:
     void Dispose() override;
 
     Portal* CurrentPortal() const { return currentPortal.Get(); }
+    // The longest straight line inside the level (m): the diagonal of the box around its
+    // colliders, which is what bullets and blasts are sized by before the battle.
+    float Reach() const;
 
 protected:
     void OnDeactivate() override;
@@ -56,12 +59,14 @@ private:
     bool PlayerAtRest() const;
     void Land();
     void OnEnemyDeath();
+    void PrewarmBattle();
 
     Event<> onPlayerWin_;
     Event<> onAllEnemiesDie_;
     std::vector<Ref<IEnemy>> enemies;
     int killedEnemiesCount = 0;
     Ref<Portal> currentPortal;
+    Ref<Entity> waitingPortal_; // the exit, built switched off with the level and shown at the last kill
     Subscription portalEntry_; // the exit's first player entry, heard once
     Ref<Player> player;
     Ref<Entity> startPortal_;

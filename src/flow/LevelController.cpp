@@ -12,6 +12,7 @@
 #include "platform/Reflect.h"
 #include "platform/TypeRegistry.h"
 #include "player/Player.h"
+#include "player/PlayerTargetingController.h"
 
 namespace sb {
 
@@ -53,6 +54,8 @@ bool LevelController::CreateLevel(int levelIndex) {
     std::vector<IDamagedObject*> found;
     instance.GetComponentsInChildren<IDamagedObject>(found, false);
     for (IDamagedObject* d : found) damagedObjects.emplace_back(d);
+    if (sb::Player* p = player.Get())
+        if (PlayerTargetingController* t = p->GetTargetingController()) t->ReserveTargets(damagedObjects.size());
     level->Initialize();
     allDead_ = level->OnAllEnemiesDie().Listen([this] {
         allDead_.Reset();

@@ -16,6 +16,9 @@ void Portal::Reflect(Fields& f) {
     f.Require(showPortalDuration >= 0, "showPortalDuration", "must not be negative");
 }
 
+// The level hears the first entry; the exit is built before the battle and shown at its end.
+void Portal::Prewarm() { OnPlayerEntryToPortal.Reserve(1); }
+
 void Portal::OnCreate() {
     Transform& t = GetTransform();
     targetScale_ = t.LocalScale();

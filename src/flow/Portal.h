@@ -20,6 +20,7 @@ public:
     void ReseatTriggers();
 
 protected:
+    void Prewarm() override;
     void OnCreate() override;
     void OnDestroy() override;
 

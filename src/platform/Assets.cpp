@@ -175,6 +175,7 @@ void Assets::BuildScene(std::string_view assetPath, Scene& scene) {
     for (auto& r : roots) {
         Entity& adopted = scene.AdoptRoot(std::move(r));
         engine_.SetSceneRecursive(adopted, &scene);
+        PrewarmTree(adopted);
     }
 }
 
@@ -249,10 +250,22 @@ Entity& Assets::Attach(std::unique_ptr<Entity> clone, Transform* parent) {
     return e;
 }
 
+void PrewarmTree(Entity& root) {
+    for (size_t i = 0; i < root.ComponentCount(); ++i) root.ComponentAt(i).Prewarm();
+    for (size_t i = 0; i < root.ChildCount(); ++i) PrewarmTree(root.Child(i));
+}
+
+Entity& Assets::Attach(std::unique_ptr<Entity> clone, Scene& scene) {
+    Entity& e = scene.AdoptRoot(std::move(clone));
+    Engine::Current().SetSceneRecursive(e, &scene);
+    return e;
+}
+
 namespace detail {
 std::unique_ptr<Entity> CloneTree(const Entity& original, RemapTable& remap) { return Assets::CloneTree(original, remap); }
 Entity& AttachClone(std::unique_ptr<Entity> clone, Transform* parent) {
     Entity& e = Assets::Attach(std::move(clone), parent);
+    PrewarmTree(e);
     Engine::Current().RefreshActivation(e);
     return e;
 }
@@ -263,11 +276,28 @@ Entity& Instantiate(const Entity& original, Transform* parent) {
     return detail::AttachClone(Assets::CloneTree(original, remap), parent);
 }
 
+Entity& Instantiate(const Entity& original, Vec3 position, Quat rotation, Scene& scene) {
+    RemapTable remap;
+    Entity& e = Assets::Attach(Assets::CloneTree(original, remap), scene);
+    e.GetTransform().SetPositionAndRotation(position, rotation);
+    PrewarmTree(e);
+    Engine::Current().RefreshActivation(e);
+    return e;
+}
+
+Entity& InstantiateInactive(const Entity& original, Transform* parent) {
+    RemapTable remap;
+    std::unique_ptr<Entity> clone = Assets::CloneTree(original, remap);
+    clone->SetActive(false); // not in a scene yet: nothing runs
+    return detail::AttachClone(std::move(clone), parent);
+}
+
 Entity& Instantiate(const Entity& original, Vec3 position, Quat rotation, Transform* parent) {
     RemapTable remap;
     Entity& e = Assets::Attach(Assets::CloneTree(original, remap), parent);
     // Placed before it wakes, so its OnCreate already sees where it stands.
     e.GetTransform().SetPositionAndRotation(position, rotation);
+    PrewarmTree(e);
     Engine::Current().RefreshActivation(e);
     return e;
 }

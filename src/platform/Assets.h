@@ -72,6 +72,7 @@ public:
     using ClonePairs = std::vector<std::pair<const Component*, Component*>>;
     static std::unique_ptr<Entity> CloneTree(const Entity& original, std::unordered_map<const Object*, Object*>& remap);
     static Entity& Attach(std::unique_ptr<Entity> clone, Transform* parent); // not activated yet
+    static Entity& Attach(std::unique_ptr<Entity> clone, Scene& scene);      // a root of `scene`
 
 private:
     friend class FileLoader;
@@ -97,9 +98,18 @@ private:
 // the original's local placement under `parent` (or is a root of the active scene).
 Entity& Instantiate(const Entity& original, Transform* parent = nullptr);
 Entity& Instantiate(const Entity& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+// A root of `scene` (whichever scene is active).
+Entity& Instantiate(const Entity& original, Vec3 position, Quat rotation, Scene& scene);
+// The clone under `parent`, switched off: nothing of it wakes (no OnCreate) until it is switched
+// on, so what a level shows later can be built with it.
+Entity& InstantiateInactive(const Entity& original, Transform* parent);
 
 template <class T>
 T& Instantiate(const T& componentOfOriginal, Transform* parent = nullptr);
+
+// Calls Component::Prewarm on every component of the tree, inactive ones included, parents first.
+// Instantiate and scene loads do so before the tree wakes.
+void PrewarmTree(Entity& root);
 
 namespace detail {
 // Clone without attaching or activating; fills `remap` with original -> copy.

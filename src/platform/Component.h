@@ -89,6 +89,12 @@ protected:
     // Called by the asset tools after a template's authored fields are loaded from its file, the
     // engine's counterpart of an edit made in an editor. Never called for instances.
     virtual void OnEdited() {}
+    // Called once on every component of a tree as it is built (an Instantiate, a scene load),
+    // after its fields are set and before any other hook, active or not: takes ahead the memory
+    // the component will need when it is first switched on or played (pools, listener lists), so
+    // that happens without touching the heap in the middle of play. It changes nothing a player
+    // or another component could see, and may look at its own entity's tree, never run it.
+    virtual void Prewarm() {}
 
     // What this component listens to while active: the engine ends them all right after
     // OnDeactivate, so what OnActivate subscribes here is never heard while inactive, and no
@@ -100,6 +106,7 @@ private:
     friend class Engine;
     friend class Assets;
     friend class FileLoader;
+    friend void PrewarmTree(Entity& root);
 
     Entity* entity_ = nullptr;
     bool enabled_ = true;

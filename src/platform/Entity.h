@@ -37,6 +37,8 @@ public:
     Entity* Parent() const { return parent_; }
     size_t ChildCount() const { return children_.size(); }
     Entity& Child(size_t i) const { return *children_[i]; }
+    // Room for `count` children in all, so parenting that many here later allocates nothing.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
 
     template <class T, class... A>
     T& AddComponent(A&&... args) {

@@ -82,6 +82,15 @@ public:
     void operator()(Args... args) const { Raise(args...); }
 
     size_t Count() const { return list_ ? list_->size() : 0; }
+    // Makes room for `entries` subscriptions ahead (both the list and the spare a change during a
+    // raise copies into), so the first subscriptions after it allocate nothing.
+    void Reserve(size_t entries) {
+        if (!list_) list_ = spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<List>();
+        if (!spare_) spare_ = std::make_shared<List>();
+        // A list a raise still walks is left as it is.
+        if (list_.use_count() == 1) list_->reserve(entries);
+        if (spare_.use_count() == 1) spare_->reserve(entries);
+    }
     // Drops every subscription but keeps the storage, so a pooled object's event that is
     // cleared between uses subscribes again without allocating.
     void Clear() {

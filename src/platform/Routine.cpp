@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <vector>
@@ -15,16 +16,33 @@ constexpr std::array<std::size_t, 5> SizeClasses = {128, 256, 512, 1024, 2048};
 
 struct FramePool {
     std::array<std::vector<void*>, SizeClasses.size()> lists;
+    std::array<size_t, SizeClasses.size()> made{}; // frames of each class ever taken from the heap
     ~FramePool() {
         for (auto& list : lists)
             for (void* p : list) ::operator delete(p);
     }
 };
 
-std::vector<void*>& FreeList(size_t cls) {
+FramePool& Pool() {
     static FramePool pool;
-    return pool.lists[cls];
+    return pool;
 }
+
+std::vector<void*>& FreeList(size_t cls) { return Pool().lists[cls]; }
+
+// A new frame for the class, with room in its free list for every frame of the class there is,
+// so handing frames back never allocates.
+void* MakeFrame(size_t cls) {
+    FramePool& pool = Pool();
+    auto& list = pool.lists[cls];
+    if (list.capacity() < pool.made[cls] + 1) list.reserve(std::max<size_t>(16, 2 * list.capacity()));
+    void* p = ::operator new(SizeClasses[cls]);
+    ++pool.made[cls];
+    return p;
+}
+
+// Delays, deaths and effect switch-offs: their frames are a few hundred bytes.
+constexpr size_t ReservedClasses = 3;
 
 int ClassOf(std::size_t size) {
     for (size_t i = 0; i < SizeClasses.size(); ++i)
@@ -42,7 +60,14 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(SizeClasses[static_cast<size_t>(cls)]);
+    return MakeFrame(static_cast<size_t>(cls));
+}
+
+void Routine::promise_type::ReserveFrames(size_t count) {
+    for (size_t cls = 0; cls < ReservedClasses; ++cls) {
+        auto& list = FreeList(cls);
+        while (list.size() < count) list.push_back(MakeFrame(cls));
+    }
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {

@@ -39,6 +39,9 @@ public:
         // Routine frames come and go with delays and effects; a small pool keeps that off the heap.
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size) noexcept;
+        // Makes `count` frames of every small size class wait in the pool (those already waiting
+        // count), so that many routines can start at once without touching the heap.
+        static void ReserveFrames(size_t count);
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -146,6 +146,8 @@ public:
 
     size_t Count() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }
+    // Room for `count` subscriptions ahead, so adding them allocates nothing.
+    void Reserve(size_t count) { items_.reserve(count); }
 
 private:
     std::vector<Subscription> items_;

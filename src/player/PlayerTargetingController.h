@@ -43,6 +43,10 @@ public:
     size_t AttackedCount() const { return attackedObjects.size(); }
     void ResetAttack();
 
+    // Room for a dash that strikes `count` objects, so a strike allocates nothing (the level
+    // asks with its count of damageable objects).
+    void ReserveTargets(size_t count) { attackedObjects.reserve(count); }
+
 protected:
     void OnActivate() override;
 

@@ -19,6 +19,10 @@ void JuiceCue::Reflect(Fields& f) {
     f.Require(hitStopFrames >= 0 && hitStopFrames <= 12, "hitStopFrames", "must be from 0 to 12 frames");
 }
 
+// Effects are switched on first in the middle of a fight: the subscription set gets its room
+// with the level (the system's play event makes its own).
+void JuiceCue::Prewarm() { subscriptions.Reserve(1); }
+
 void JuiceCue::OnCreate() { particles_ = GetComponent<ParticleSystem>(); }
 
 void JuiceCue::OnActivate() {

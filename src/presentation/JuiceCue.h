@@ -22,6 +22,7 @@ public:
     void Fire() const;
 
 protected:
+    void Prewarm() override;
     void OnCreate() override;
     void OnActivate() override;
 

@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
 #include "platform/tween/Tween.h"
+#include "platform/tween/TweenSystem.h"
 
 #include <algorithm>
 
@@ -11,6 +12,9 @@ namespace sb {
 SB_REGISTER_COMPONENT(TimeScaleEase);
 
 TimeScaleEase::TimeScaleEase() { timer_.OnTick().Subscribe(this, &TimeScaleEase::Tick); }
+
+// The tweens' clock follows every change; its system is made with this, not at the first ease.
+void TimeScaleEase::OnCreate() { TweenSystem::Get(); }
 
 void TimeScaleEase::Begin(float scale, float duration) {
     Finish();

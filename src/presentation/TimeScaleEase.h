@@ -25,6 +25,9 @@ public:
     // the physics keeps its steps per real second.
     static void Apply(float scale);
 
+protected:
+    void OnCreate() override;
+
 private:
     void Tick(float realSeconds);
 

@@ -29,6 +29,9 @@ void AudioSource::OnCreate() {
     particles_ = withParticles ? GetComponent<ParticleSystem>() : nullptr;
 }
 
+// A sound on an effect is first switched on in the middle of a fight.
+void AudioSource::Prewarm() { subscriptions.Reserve(1); }
+
 void AudioSource::OnActivate() {
     if (particles_) subscriptions += particles_->OnPlayEvent.Listen(this, &AudioSource::ParticlesOnOnPlayEvent);
     if (playOnActivate) Play();

@@ -26,6 +26,7 @@ public:
     AudioVoice Play(float gain, float pitchFactor);
 
 protected:
+    void Prewarm() override;
     void OnCreate() override;
     void OnActivate() override;
 

@@ -60,6 +60,12 @@ void ParticleSystem::OnCreate() {
     if (playOnCreate) Play(false); // children with the flag play themselves
 }
 
+// The pool, and room on the play event for the cues beside the system (a sound, a shake).
+void ParticleSystem::Prewarm() {
+    EnsurePool();
+    OnPlayEvent.Reserve(2);
+}
+
 void ParticleSystem::OnActivate() { ParticleSimulation::Get().Add(*this); }
 
 void ParticleSystem::OnDeactivate() {

@@ -88,6 +88,7 @@ public:
     void Advance(float dt, Vec3 worldGravity);
 
 protected:
+    void Prewarm() override;
     void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;

@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsBinding.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sb {
 
@@ -34,13 +35,60 @@ struct LayerFilter final : btOverlapFilterCallback {
     }
 };
 
+// The solver keeps its work arrays between steps and grows them to each step's rows exactly, so
+// a battle in which ragdolls wake one joint after another took a new array almost every death.
+class ReservingSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    void Reserve(int bodies, int constraints) {
+        // A joint gives at most six rows; a body touches a few others at a few points each.
+        const int jointRows = 6 * constraints;
+        const int contacts = 16 * bodies;
+        m_tmpSolverBodyPool.reserve(bodies + 1);
+        m_tmpSolverNonContactConstraintPool.reserve(jointRows);
+        m_orderNonContactConstraintPool.reserve(jointRows);
+        m_tmpConstraintSizesPool.reserve(constraints);
+        m_tmpSolverContactConstraintPool.reserve(contacts);
+        m_orderTmpConstraintPool.reserve(contacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+        m_orderFrictionConstraintPool.reserve(2 * contacts);
+    }
+};
+
 } // namespace
+
+void BulletCore::ReserveSolver() {
+    const int objects = world->getNumCollisionObjects();
+    static_cast<ReservingSolver&>(*solver).Reserve(objects, world->getNumConstraints());
+    ReservePairs(8 * objects);
+}
+
+// The pair cache doubles its arrays and hash tables when the pairs outgrow them, and only an
+// added pair can make it grow (its tables follow the array's room). Stand-in proxies, with ids
+// far above any real one and no filter, are paired and unpaired until the room is there.
+void BulletCore::ReservePairs(int pairs) {
+    btOverlappingPairCache* cache = world->getPairCache();
+    if (cache->getOverlappingPairArray().capacity() >= pairs) return;
+    std::vector<btBroadphaseProxy> standIns(2 * static_cast<size_t>(pairs));
+    for (size_t i = 0; i < standIns.size(); ++i) {
+        standIns[i].m_uniqueId = 0x40000000 + static_cast<int>(i);
+        standIns[i].m_collisionFilterGroup = -1;
+        standIns[i].m_collisionFilterMask = -1;
+    }
+    cache->setOverlapFilterCallback(nullptr);
+    const int present = cache->getNumOverlappingPairs();
+    for (int i = 0; i < pairs - present; ++i)
+        cache->addOverlappingPair(&standIns[2 * static_cast<size_t>(i)], &standIns[2 * static_cast<size_t>(i) + 1]);
+    for (int i = 0; i < pairs - present; ++i)
+        cache->removeOverlappingPair(&standIns[2 * static_cast<size_t>(i)], &standIns[2 * static_cast<size_t>(i) + 1],
+                                     dispatcher.get());
+    cache->setOverlapFilterCallback(filter.get());
+}
 
 BulletCore::BulletCore(const Project& p, Vec3 gravity) : project(p) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<ReservingSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     filter = std::make_unique<LayerFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());

@@ -59,6 +59,9 @@ struct BulletCore {
     void Reveal(btCollisionObject& o, const Entity& e);
     // Empties a body's compound in place, for when one of its shapes is about to go.
     void DropCompound(BodyBinding& b);
+    // Sizes the solver's arrays for everything now in the world awake at once.
+    void ReserveSolver();
+    void ReservePairs(int pairs);
 
     const Project& project;
     std::unique_ptr<btDefaultCollisionConfiguration> config;

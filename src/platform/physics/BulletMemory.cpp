@@ -31,6 +31,7 @@ public:
         if (!free_[c]) return nullptr;
         FreeBlock* b = free_[c];
         free_[c] = b->next;
+        --freeCount_[c];
         return b;
     }
     void Free(void* p) {
@@ -44,6 +45,16 @@ public:
         auto* b = static_cast<FreeBlock*>(p);
         b->next = free_[c];
         free_[c] = b;
+        ++freeCount_[c];
+    }
+    // Every class that has a slab gets one more once fewer than half a slab's blocks are free, so
+    // the peak of the next stretch of play finds its blocks waiting.
+    void ReserveHeadroom() {
+        std::lock_guard lock(mutex_);
+        std::array<bool, Classes> used{};
+        for (size_t i = 0; i < slabCount_; ++i) used[static_cast<size_t>(slabs_[i].sizeClass)] = true;
+        for (int c = 0; c < Classes; ++c)
+            if (used[static_cast<size_t>(c)] && freeCount_[c] < SlabBytes / ClassBytes(c) / 2) AddSlab(c);
     }
 
 private:
@@ -77,6 +88,7 @@ private:
             auto* b = reinterpret_cast<FreeBlock*>(mem + off);
             b->next = free_[c];
             free_[c] = b;
+            ++freeCount_[c];
         }
         // Kept sorted by address for the lookup on free.
         const Slab slab{reinterpret_cast<uintptr_t>(mem), reinterpret_cast<uintptr_t>(mem) + SlabBytes, c};
@@ -98,6 +110,7 @@ private:
 
     std::mutex mutex_;
     std::array<FreeBlock*, Classes> free_{};
+    std::array<size_t, Classes> freeCount_{};
     std::array<Slab, MaxSlabs> slabs_{};
     size_t slabCount_ = 0;
 };
@@ -111,6 +124,8 @@ void PooledBulletFree(void* p) { BlockPool().Free(p); }
 const bool gBulletCounted = (btAlignedAllocSetCustom(PooledBulletAlloc, PooledBulletFree), true);
 
 } // namespace
+
+void ReserveBulletBlocks() { BlockPool().ReserveHeadroom(); }
 
 uint64_t PhysicsWorld::BulletAllocationCount() {
     (void)gBulletCounted;

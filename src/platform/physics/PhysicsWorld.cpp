@@ -89,6 +89,14 @@ void PhysicsWorld::Reconcile() {
     core_->dirty = false;
 }
 
+void ReserveBulletBlocks(); // BulletMemory.cpp
+
+void PhysicsWorld::ReserveForPlay() {
+    Reconcile(); // what joined since the last step counts
+    ReserveBulletBlocks();
+    core_->ReserveSolver();
+}
+
 void PhysicsWorld::PhysicsStep(float step) {
     Reconcile();
     bodies_->SyncBeforeStep(step);

@@ -78,6 +78,11 @@ public:
     // Heap blocks Bullet has taken so far in this process (Bullet's allocator bypasses operator
     // new, so the allocation counters of tests and benchmarks would not see them).
     static uint64_t BulletAllocationCount();
+    // Before a stretch of play (a level's battle), once what it plays with is in the world: tops
+    // up the small-block slabs Bullet's pairs come from and sizes the solver's work arrays for
+    // every body and joint awake at once (dead ragdolls wake theirs one by one), so the battle's
+    // steps take nothing from the heap for them.
+    void ReserveForPlay();
 
     // Called by the components.
     void AddBody(RigidBody& b);

@@ -34,6 +34,8 @@ public:
         item.renderSlot_.index = -1;
     }
     const std::vector<T*>& Items() const { return items_; }
+    // Room for `count` more than are in the list now.
+    void ReserveMore(size_t count) { items_.reserve(items_.size() + count); }
     size_t Size() const { return items_.size(); }
 
 private:
