@@ -17,6 +17,16 @@ struct EventKeys {
     static constexpr const char* GameLevelStarted = "Game/LevelStarted";
     static constexpr const char* GameEnemyDown = "Game/EnemyDown";
     static constexpr const char* ResultScreenNext = "Result/Next";
+    // The pause: the game screen's pause button (and Escape, P, the back action, a lost focus)
+    // opens it; the pause screen's buttons resume, restart the level or leave for the main menu.
+    static constexpr const char* PauseOpen = "Pause/Open";
+    static constexpr const char* PauseResume = "Pause/Resume";
+    static constexpr const char* PauseRestart = "Pause/Restart";
+    static constexpr const char* PauseMainMenu = "Pause/MainMenu";
+    // Opens the settings screen (from the main menu and the pause screen); the settings screen
+    // sends the second as it closes, back to the screen shown before it.
+    static constexpr const char* MenuSettings = "Menu/Settings";
+    static constexpr const char* SettingsBack = "Settings/Back";
 };
 
 // The one parameter of a pointer listener's up key when the press was cancelled rather than

@@ -16,9 +16,12 @@
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
+#include "platform/tween/Tween.h"
 #include "player/Player.h"
+#include "presentation/TimeScaleEase.h"
 #include "ui/GameScreen.h"
 #include "ui/LoadingScreen.h"
+#include "ui/MainMenuScreen.h"
 #include "ui/ResultScreen.h"
 #include "ui/ResultScreenData.h"
 #include "ui/ScreensManager.h"
@@ -160,6 +163,7 @@ void LevelManager::OnLevelLoaded(int levelIndex) {
     levelNumber_ = RaisedCount(levelIndex);
     levelStartRealTime_ = Time::RealTimeSinceStartup();
     Subscribe();
+    inPlay_ = true;
     if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<GameScreen>();
     if (LoadingController* loading = LoadingController::Instance()) loading->UnloadScene(SceneTypes::LoadingLevel);
     EventsManager::Instance().Send(EventKeys::GameLevelCreated);
@@ -211,6 +215,7 @@ void LevelManager::EndBattle(bool isWin) {
 }
 
 void LevelManager::CleanLevel() {
+    inPlay_ = false;
     UnSubscribe();
     if (ScreensManager* screens = ScreensManager::Instance()) screens->HideScreen<GameScreen>();
 }
@@ -220,6 +225,21 @@ void LevelManager::Restart() {
     if (LevelController* controller = currentLevelController.Get()) controller->Dispose();
     if (LoadingController* loading = LoadingController::Instance()) loading->UnloadScene(SceneTypes::Level);
     StartGame();
+}
+
+void LevelManager::QuitToMenu() {
+    CleanLevel();
+    if (LevelController* controller = currentLevelController.Get()) controller->Dispose();
+    LoadingController* loading = LoadingController::Instance();
+    if (loading) loading->UnloadScene(SceneTypes::Level);
+    // The level's slow motion would otherwise slow the menu and the next load (the time scale
+    // and the tweens' scale are the whole run's): both back to where the game starts them.
+    if (TimeScaleEase* ease = TimeScaleEase::Instance()) ease->Finish();
+    TimeScaleEase::Apply(1.0f);
+    Tween::SetTimeScale(1.0f);
+    if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<MainMenuScreen>();
+    if (loading) loading->LoadMenu(0, nullptr);
+    else Log::Error("LevelManager: no LoadingController in the persistent scene; the menu scene is not loaded");
 }
 
 } // namespace sb

@@ -27,7 +27,7 @@ float UiFade::Alpha() const {
 }
 
 void UiFade::OnUpdate() {
-    if (elapsed_ < duration) elapsed_ = std::min(duration, elapsed_ + Time::RealFrameTime());
+    if (elapsed_ < duration) elapsed_ = std::min(duration, elapsed_ + Time::UiFrameTime());
 }
 
 } // namespace sb

@@ -5,8 +5,8 @@ namespace sb {
 
 // Fades a UI subtree: every graphic at and below its entity is drawn with its alpha times
 // Alpha(), which eases from `from` to `to` over `duration` seconds of real time each time the
-// entity comes on (so a screen fades in whenever it is shown, also in slow motion). Input is
-// untouched: a button is pressable while it fades.
+// entity comes on (so a screen fades in whenever it is shown, also in slow motion, and while the
+// game is paused). Input is untouched: a button is pressable while it fades.
 class UiFade : public Component {
 public:
     void Reflect(Fields& f) override;
@@ -17,6 +17,7 @@ public:
 
     float Alpha() const;
     bool Done() const { return elapsed_ >= duration; }
+    bool UpdatesWhilePaused() const override { return true; }
 
 protected:
     void OnActivate() override { elapsed_ = 0; }
