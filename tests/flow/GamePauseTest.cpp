@@ -4,6 +4,7 @@
 #include "flow/GameFlowFixture.h"
 
 #include "combat/BulletBase.h"
+#include "core/AllocationCounting.h"
 #include "combat/Enemy.h"
 #include "flow/GamePause.h"
 #include "platform/Subscription.h"
@@ -271,6 +272,30 @@ TEST_F(GamePauseFlow, WhilePausedSixHundredFramesPassAndNothingOfTheWorldMoves) 
     ASSERT_TRUE(Until([&] { return !BulletsInFlight().empty(); }, 60 * 30)) << "the gunner never fired";
     ASSERT_TRUE(ThePlayer().GetHealthComponent()->IsAlive());
     frozenFor600("a bullet in flight");
+}
+
+// Paused frames, with the player pressing about on the pause screen and the keys coming and
+// going, touch the heap not once once warm.
+TEST_F(GamePauseFlow, PausedFramesAllocateNothing) {
+    StartFromMenu();
+    Tap(Key::Escape);
+    ASSERT_TRUE(Paused());
+    const Vec2 backdrop(Screen::Width() * 0.5f, Screen::Height() * 0.1f);
+    auto press = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            if (f % 20 == 0) Pointer::Press(backdrop);
+            if (f % 20 == 5) Pointer::Move(backdrop + Vec2(40, 10));
+            if (f % 20 == 10) Pointer::Release();
+            if (f % 30 == 0) Keyboard::LoseFocus(), Keyboard::GainFocus(); // never resumes
+            if (f % 50 == 0) Keyboard::Press(Key::Space), Keyboard::Release(Key::Space);
+            Frames(1);
+        }
+    };
+    press(60);
+    const uint64_t before = test::AllocationCount();
+    press(600);
+    EXPECT_EQ(test::AllocationCount() - before, 0u);
+    EXPECT_TRUE(Paused());
 }
 
 // "Main menu" leaves the level without a result: no level end, no result screen, the count as
