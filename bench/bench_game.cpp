@@ -22,6 +22,7 @@
 #include "platform/Engine.h"
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -64,6 +65,40 @@ void BM_BattleFrame(benchmark::State& state) {
     if (allocated != 0) state.SkipWithError("a warm battle frame allocated on the heap");
 }
 
+// A paused frame of the same battle, the finger moving on the pause screen: only input, the UI
+// and the picture run (none headless), so it costs a fraction of a battle frame and touches no heap.
+void BM_PausedFrame(benchmark::State& state) {
+    Battle battle(static_cast<int>(state.range(0)));
+    if (!battle.started) {
+        state.SkipWithError("the level never started");
+        return;
+    }
+    battle.Frames(600);
+    Keyboard::Press(Key::Escape);
+    Keyboard::Release(Key::Escape);
+    battle.Frames(2);
+    if (!battle.engine->Paused()) {
+        state.SkipWithError("Escape did not pause");
+        return;
+    }
+    float angle = 0;
+    Pointer::Press(ScreenMiddle);
+    for (int i = 0; i < 60; ++i) battle.Frames(1);
+    AllocationScope allocations;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        angle += 0.05f;
+        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
+        battle.engine->Step(Frame);
+        ++frames;
+    }
+    const uint64_t allocated = allocations.Allocations();
+    Pointer::Release();
+    battle.Frames(1);
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0;
+    if (allocated != 0) state.SkipWithError("a paused frame allocated on the heap");
+}
+
 } // namespace
 } // namespace sb::bench
 
@@ -79,6 +114,10 @@ int main(int argc, char** argv) {
             ->Arg(i)
             ->Iterations(3000)
             ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PausedFrame/level1", sb::bench::BM_PausedFrame)
+        ->Arg(0)
+        ->Iterations(3000)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

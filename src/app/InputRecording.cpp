@@ -22,14 +22,28 @@ InputRecorder::InputRecorder(Engine& engine, const std::filesystem::path& file)
     pending_.reserve(1024);
     line_.reserve(1024);
     Pointer::SetObserver(this);
+    Keyboard::SetObserver(this);
 }
 
 InputRecorder::~InputRecorder() {
     Pointer::SetObserver(nullptr);
+    Keyboard::SetObserver(nullptr);
     out_.flush();
 }
 
-void InputRecorder::OnQueued(Op op, Vec2 position) {
+void InputRecorder::OnQueued(Keyboard::Observer::Op op, Key key) {
+    using KeyOp = Keyboard::Observer::Op;
+    switch (op) {
+    case KeyOp::Press: pending_ += " kd "; break;
+    case KeyOp::Release: pending_ += " ku "; break;
+    case KeyOp::FocusLost: pending_ += " fl"; return;
+    case KeyOp::FocusGained: pending_ += " fg"; return;
+    }
+    pending_ += Keyboard::NameOf(key);
+}
+
+void InputRecorder::OnQueued(Pointer::Observer::Op op, Vec2 position) {
+    using Op = Pointer::Observer::Op;
     switch (op) {
     case Op::Press: pending_ += " p "; break;
     case Op::Move: pending_ += " m "; break;
@@ -43,7 +57,7 @@ void InputRecorder::OnQueued(Op op, Vec2 position) {
 
 void InputRecorder::PollInput() {
     line_.clear();
-    AppendNumber(line_, engine_.TimeData().frameCount);
+    AppendNumber(line_, engine_.TimeData().framesRun);
     line_ += ' ';
     AppendNumber(line_, engine_.TimeData().realTime);
     // The window's size decides where the UI lies under the pointer, so it is part of the input.
@@ -137,10 +151,31 @@ private:
 
 } // namespace
 
-// The pointer actions after a frame's number and time, appended to ops_ and counted in `f`.
-void InputReplay::ReadActions(Words& r, Frame& f, const std::function<void(const std::string&)>& fail) {
+// The actions after a frame's number and time, appended to ops_ and counted in `f`. Version 1
+// knows the pointer's alone.
+void InputReplay::ReadActions(Words& r, Frame& f, int version, const std::function<void(const std::string&)>& fail) {
     for (std::string_view w = r.Word(); !w.empty(); w = r.Word()) {
         Op op{};
+        if (version >= 2 && (w == "kd" || w == "ku")) {
+            const std::string_view name = r.Word();
+            const std::optional<Key> key = Keyboard::Named(name);
+            if (!key)
+                fail("'" + std::string(w) + "' needs a key: Escape, Back, P, Enter or Space" +
+                     (name.empty() ? std::string() : ", not '" + std::string(name) + "'"));
+            op.keyboard = true;
+            op.keyOp = w == "kd" ? Keyboard::Observer::Op::Press : Keyboard::Observer::Op::Release;
+            op.key = *key;
+            ops_.push_back(op);
+            ++f.opCount;
+            continue;
+        }
+        if (version >= 2 && (w == "fl" || w == "fg")) {
+            op.keyboard = true;
+            op.keyOp = w == "fl" ? Keyboard::Observer::Op::FocusLost : Keyboard::Observer::Op::FocusGained;
+            ops_.push_back(op);
+            ++f.opCount;
+            continue;
+        }
         if (w == "s") {
             if (f.opCount > 0 || f.width > 0) fail("'s' (the screen size) comes first in a frame, once");
             if (!r.Number(f.width) || !r.Number(f.height) || f.width < 1 || f.height < 1)
@@ -157,7 +192,8 @@ void InputReplay::ReadActions(Words& r, Frame& f, const std::function<void(const
         } else if (w == "c") {
             op.op = Pointer::Observer::Op::Cancel;
         } else {
-            fail("unknown pointer action '" + std::string(w) + "' (s w h, p x y, m x y, r or c)");
+            fail(version >= 2 ? "unknown action '" + std::string(w) + "' (s w h, p x y, m x y, r, c, kd KEY, ku KEY, fl or fg)"
+                              : "unknown pointer action '" + std::string(w) + "' (s w h, p x y, m x y, r or c)");
         }
         ops_.push_back(op);
         ++f.opCount;
@@ -173,6 +209,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
     size_t lineNo = 0;
     bool header = false;
     double lastTime = 0;
+    int version = 0;
     const std::function<void(const std::string&)> fail = [&](const std::string& what) { throw LoadError(name + ":" + std::to_string(lineNo) + ": " + what); };
     auto lines = std::make_unique<LineReader>(in);
     while (lines->Next(text)) {
@@ -187,8 +224,11 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
             fail("the last line has no newline at its end, so the recording was cut off in the middle of it "
                  "(end the line if it is whole, or remove it)");
         if (!header) {
-            if (first != "stillblade-input" || r.Word() != "1" || !r.Word().empty())
-                fail("expected the header line \"" + std::string(InputRecordingHeader) + "\"");
+            const std::string_view v = r.Word();
+            if (first != "stillblade-input" || (v != "1" && v != "2") || !r.Word().empty())
+                fail("expected the header line \"" + std::string(InputRecordingHeader) +
+                     "\" (or \"stillblade-input 1\" of the older files)");
+            version = v == "1" ? 1 : 2;
             header = true;
             continue;
         }
@@ -205,7 +245,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& file) {
             fail("the real time is past the largest a frame time can hold (about 3.4e38 s)");
         if (f.time < lastTime) fail("the real time goes back (" + std::to_string(f.time) + " after " + std::to_string(lastTime) + ")");
         lastTime = f.time;
-        replay.ReadActions(r, f, fail);
+        replay.ReadActions(r, f, version, fail);
         replay.frames_.push_back(f);
     }
     if (in.bad()) throw LoadError(name + ": cannot read the input recording");
@@ -220,6 +260,15 @@ void InputReplay::Play(size_t index) {
     if (f.width > 0) Screen::SetSize(f.width, f.height);
     for (size_t i = f.firstOp; i < f.firstOp + f.opCount; ++i) {
         const Op& op = ops_[i];
+        if (op.keyboard) {
+            switch (op.keyOp) {
+            case Keyboard::Observer::Op::Press: Keyboard::Press(op.key); break;
+            case Keyboard::Observer::Op::Release: Keyboard::Release(op.key); break;
+            case Keyboard::Observer::Op::FocusLost: Keyboard::LoseFocus(); break;
+            case Keyboard::Observer::Op::FocusGained: Keyboard::GainFocus(); break;
+            }
+            continue;
+        }
         switch (op.op) {
         case Pointer::Observer::Op::Press: Pointer::Press(op.position); break;
         case Pointer::Observer::Op::Move: Pointer::Move(op.position); break;

@@ -10,6 +10,7 @@
 #include "platform/JsonFile.h"
 #include "platform/LoadError.h"
 #include "platform/TypeRegistry.h"
+#include "platform/input/KeyboardInput.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
 #include "player/Player.h"
@@ -91,7 +92,7 @@ void FrameTrace::WriteFrame() {
     std::string& o = line_;
     o.clear();
     o += "{\"frame\":";
-    AppendNumber(o, t.frameCount);
+    AppendNumber(o, t.framesRun);
     o += ",\"realTime\":";
     AppendNumber(o, t.realTime);
     o += ",\"gameTime\":";
@@ -145,6 +146,28 @@ void FrameTrace::WriteFrame() {
         o += ",\"botSeed\":";
         AppendNumber(o, static_cast<long long>(bot->Seed()));
     }
+    // What the keyboard and the focus did at this frame's input step, and whether the frame was a
+    // paused one; neither field on a frame without them, so a trace of a run with neither is as
+    // it always was.
+    if (const KeyboardInput* keyboard = KeyboardInput::Current(); keyboard && !keyboard->FrameTransitions().empty()) {
+        o += ",\"input\":[";
+        bool first = true;
+        for (const KeyboardInput::Transition& k : keyboard->FrameTransitions()) {
+            if (!first) o += ',';
+            first = false;
+            o += '"';
+            switch (k.op) {
+            case Keyboard::Observer::Op::Press: o += "down "; break;
+            case Keyboard::Observer::Op::Release: o += "up "; break;
+            case Keyboard::Observer::Op::FocusLost: o += "focus lost"; break;
+            case Keyboard::Observer::Op::FocusGained: o += "focus gained"; break;
+            }
+            o += Keyboard::NameOf(k.key);
+            o += '"';
+        }
+        o += ']';
+    }
+    if (t.paused) o += ",\"paused\":true";
     o += ",\"keys\":[";
     o += keys_;
     o += "]}\n";

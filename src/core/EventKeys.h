@@ -35,6 +35,12 @@ struct EventKeys {
     static constexpr const char* LevelSelectBack = "LevelSelect/Back";
     // The "All levels cleared" screen's button: play goes on from the first level.
     static constexpr const char* EndingContinue = "Ending/Continue";
+    // The pause: the game screen's pause button (and Escape, P, the back action, a lost focus)
+    // opens it; the pause screen's buttons resume, restart the level or leave for the main menu.
+    static constexpr const char* PauseOpen = "Pause/Open";
+    static constexpr const char* PauseResume = "Pause/Resume";
+    static constexpr const char* PauseRestart = "Pause/Restart";
+    static constexpr const char* PauseMainMenu = "Pause/MainMenu";
 };
 
 // The one parameter of a pointer listener's up key when the press was cancelled rather than

@@ -18,10 +18,12 @@
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/TypeRegistry.h"
+#include "platform/tween/Tween.h"
 #include "player/Player.h"
 #include "player/PlayerMovementController.h"
 #include "ui/AimHint.h"
 #include "ui/EndingScreen.h"
+#include "presentation/TimeScaleEase.h"
 #include "ui/GameScreen.h"
 #include "ui/LevelSelectData.h"
 #include "ui/LevelSelectScreen.h"
@@ -299,6 +301,7 @@ void LevelManager::OnLevelLoaded(int levelIndex) {
         startedEarly = levelStartedHeard_ != heard;
     }
     Subscribe();
+    inPlay_ = true;
     if (ScreensManager* screens = ScreensManager::Instance()) {
         screens->ShowScreen<GameScreen>();
         if (auto* hud = dynamic_cast<GameScreen*>(screens->CurrentScreen())) hud->SetLevelNumber(levelNumber_);
@@ -426,6 +429,7 @@ void LevelManager::EndBattleWith(const ResultScreenData& result) {
 }
 
 void LevelManager::CleanLevel() {
+    inPlay_ = false;
     UnSubscribe();
     if (ScreensManager* screens = ScreensManager::Instance()) screens->HideScreen<GameScreen>();
 }
@@ -435,6 +439,23 @@ void LevelManager::Restart() {
     if (LevelController* controller = currentLevelController.Get()) controller->Dispose();
     if (LoadingController* loading = LoadingController::Instance()) loading->UnloadScene(SceneTypes::Level);
     StartGame();
+}
+
+void LevelManager::QuitToMenu() {
+    battleOn_ = false; // no record: the battle was left, not ended
+    HideAimHint();
+    CleanLevel();
+    if (LevelController* controller = currentLevelController.Get()) controller->Dispose();
+    LoadingController* loading = LoadingController::Instance();
+    if (loading) loading->UnloadScene(SceneTypes::Level);
+    // The level's slow motion would otherwise slow the menu and the next load (the time scale
+    // and the tweens' scale are the whole run's): both back to where the game starts them.
+    if (TimeScaleEase* ease = TimeScaleEase::Instance()) ease->Finish();
+    TimeScaleEase::Apply(1.0f);
+    Tween::SetTimeScale(1.0f);
+    if (ScreensManager* screens = ScreensManager::Instance()) screens->ShowScreen<MainMenuScreen>();
+    if (loading) loading->LoadMenu(0, nullptr);
+    else Log::Error("LevelManager: no LoadingController in the persistent scene; the menu scene is not loaded");
 }
 
 } // namespace sb

@@ -72,6 +72,14 @@ public:
     void PlayChosen(int position);
     void OpenLevelSelect();
     void Restart();
+    // Leaves the level in play for the main menu: no result, no OnLevelEnd, the count untouched.
+    // The level goes as on a restart, time is set back to its normal speed (the menu does not
+    // play in the level's slow motion), the main menu is shown and its scene loaded, so "Start"
+    // plays again.
+    void QuitToMenu();
+    // A level is in play: from its creation (the game screen shown) to the end of its battle, a
+    // restart or leaving it. What the pause is allowed in.
+    bool InPlay() const { return inPlay_; }
     void EndBattle(bool isWin);
     void CleanLevel();
     void Subscribe();
@@ -115,6 +123,7 @@ private:
     // Set by a win that cleared the list for the first time: "Next" shows the ending.
     bool endingDue_ = false;
     bool lastWon_ = false;
+    bool inPlay_ = false;
 };
 
 } // namespace sb

@@ -51,6 +51,11 @@ public:
     virtual void OnCollision(const Collision&) {}
     virtual void OnTrigger(Collider&) {}
 
+    // True for the UI that keeps running while the game is paused (Engine::Pause): its OnStart
+    // and OnUpdate are called in paused frames too, and it reads Time::UiFrameTime(). Everything
+    // else (the world) gets no hook at all while paused. Asked at every paused frame.
+    virtual bool UpdatesWhilePaused() const { return false; }
+
 protected:
     // Contract of the lifecycle and per-frame hooks. Inside any of them the callee may:
     // - create entities and components: they are created and activated at once (OnCreate and

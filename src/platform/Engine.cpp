@@ -101,7 +101,13 @@ void Engine::RunSystems(FrameStep step, F&& hook) {
 }
 
 void Engine::Step(double dt) {
-    if (ownClock_) ownClock_->Advance(dt);
+    // The test clock is the world's frame clock: a paused frame is no frame of the world's, so
+    // it does not move, and a run paused and resumed reads the very clock values (bits and all)
+    // of one never paused. The pause screen still moves by the step.
+    if (ownClock_) {
+        if (pauseAsked_ && heldFramesLeft_ == 0) pausedStep_ = dt;
+        else ownClock_->Advance(dt);
+    }
     Frame();
 }
 
@@ -122,6 +128,10 @@ void Engine::Frame() {
         pastRender_ = true;
         return;
     }
+    if (pauseAsked_) {
+        PausedFrame();
+        return;
+    }
     // 1. Time.
     const double now = clock_->Now();
     const float real = static_cast<float>(std::max(0.0, now - lastClock_));
@@ -132,6 +142,9 @@ void Engine::Frame() {
     time_.gameTime += time_.frameTime;
     time_.physicsAccumulator += time_.frameTime;
     ++time_.frameCount;
+    ++time_.framesRun;
+    time_.uiFrameTime = real;
+    time_.paused = false;
     pastRender_ = false;
 
     // 2. Platform input.
@@ -157,6 +170,32 @@ void Engine::Frame() {
     // 11. End of frame.
     ResumeRoutines(true);
     // 12. Scene loads and unloads, then deferred destruction.
+    scenes_->Progress();
+    ProcessDestroyQueue();
+}
+
+void Engine::PausedFrame() {
+    // The clock's time since the last frame is the UI's alone: the world's real time stands still.
+    const double now = clock_->Now();
+    const double passed = std::max(0.0, now - lastClock_);
+    startClock_ += passed;
+    lastClock_ = now;
+    time_.uiFrameTime = static_cast<float>(passed + pausedStep_);
+    pausedStep_ = 0;
+    time_.frameTime = 0;
+    time_.realFrameTime = 0;
+    time_.paused = true;
+    ++time_.framesRun;
+    pastRender_ = false;
+
+    RunSystems(FrameStep::PollInput, [](EngineSystem& s) { s.PollInput(); });
+    FlushStarts(true);
+    RunSystems(FrameStep::UiInput, [](EngineSystem& s) { s.UiInput(); });
+    RunList(UpdateList, true);
+    RunSystems(FrameStep::Render, [](EngineSystem& s) { s.Render(); });
+    pastRender_ = true;
+    // What the pause screen asked for (a restart, the main menu) unloads and goes at the end of
+    // this frame, as it would in any other.
     scenes_->Progress();
     ProcessDestroyQueue();
 }
@@ -197,12 +236,12 @@ void Engine::RemoveFromLists(Component& c) {
     }
 }
 
-void Engine::RunList(HookList which) {
+void Engine::RunList(HookList which, bool pausedOnly) {
     auto& list = lists_[which];
     const uint8_t bit = HookBit(which);
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (!c) continue;
+        if (!c || (pausedOnly && !c->UpdatesWhilePaused())) continue;
         switch (which) {
         case UpdateList: c->OnUpdate(); break;
         case PhysicsList: c->OnPhysicsStep(); break;
@@ -230,17 +269,34 @@ void Engine::CompactList(HookList which) {
     listDirty_[which] = false;
 }
 
-void Engine::FlushStarts() {
+void Engine::FlushStarts(bool pausedOnly) {
+    bool kept = false;
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
         if (!c) continue;
+        // While paused only the UI starts; the world's starts wait for its next frame, in order.
+        if (pausedOnly && !c->UpdatesWhilePaused()) {
+            kept = true;
+            continue;
+        }
         startQueue_[i] = nullptr;
         c->startIndex_ = -1;
         c->started_ = true;
         c->OnStart();
         if (c->activated_) AddToLists(*c);
     }
-    startQueue_.clear();
+    if (!kept) {
+        startQueue_.clear();
+        return;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        c->startIndex_ = static_cast<int32_t>(out);
+        startQueue_[out++] = c;
+    }
+    startQueue_.resize(out);
 }
 
 size_t Engine::LiveComponentsInLists() const {

@@ -59,6 +59,21 @@ public:
     // Frames still to be held; the next Frame() is a held one while this is above zero.
     int HeldFramesLeft() const { return heldFramesLeft_; }
 
+    // Pauses the world from the next frame on, until Resume (the frame in progress finishes as
+    // the world's). A paused frame runs the input step, the starts and OnUpdate of the components
+    // that update while paused (Component::UpdatesWhilePaused: the UI), the UI input step, the
+    // picture, and the scene loads and destruction that the UI asked for; and nothing of the
+    // world: no physics step, hook, routine, timer, tween, animation, particle or sound advances,
+    // game and real time and the frame count stand still (the clock's time since the last frame
+    // is taken out of the world's real time), and the time scale is left as it is. The world's
+    // frames after a pause are therefore those it would have had without it. Asking twice is
+    // asking once; Resume likewise takes effect from the next frame. A held frame stays a held
+    // one while paused.
+    void Pause() { pauseAsked_ = true; }
+    void Resume() { pauseAsked_ = false; }
+    // Whether the next frame is a paused one (Time::Paused() tells of the frame in progress).
+    bool Paused() const { return pauseAsked_; }
+
     TimeState& TimeData() { return time_; }
     const Project& GetProject() const { return project_; }
     Project& GetProject() { return project_; }
@@ -127,9 +142,10 @@ private:
     enum HookList { UpdateList = 0, PhysicsList = 1, LateList = 2 };
     void AddToLists(Component& c);
     void RemoveFromLists(Component& c);
-    void RunList(HookList which);
+    void RunList(HookList which, bool pausedOnly = false);
     void CompactList(HookList which);
-    void FlushStarts();
+    void FlushStarts(bool pausedOnly = false);
+    void PausedFrame();
 
     // Destruction.
     void ProcessDestroyQueue();
@@ -193,6 +209,8 @@ private:
     bool pastRender_ = false;
     bool holdsAllowed_ = false;
     int heldFramesLeft_ = 0;
+    bool pauseAsked_ = false;
+    double pausedStep_ = 0; // Step()'s time for a paused frame, which leaves the test clock alone
 };
 
 // Free helpers in the engine's terms, for game code.

@@ -25,6 +25,7 @@ constexpr uint32_t StepBit(FrameStep s) { return 1u << static_cast<uint32_t>(s);
 enum class SystemSlot : uint8_t {
     WindowInput,
     PointerInput,
+    KeyboardInput,
     InputRecorder,
     Physics,
     UiEvents,
@@ -45,13 +46,14 @@ struct SystemPlace {
 
 // Where each system runs, in frame order: within a step, systems run in the order of these rows,
 // whatever order they were created in (most are created on first use). Reasons for the order:
-// the window's events reach the pointer in the frame they came in, and the recorder writes what
-// the pointer just applied; edge markers place themselves after the tweens that move their
+// the window's events reach the pointer and the keyboard in the frame they came in, and the
+// recorder writes what they just applied; edge markers place themselves after the tweens that move their
 // targets; audio hears the frame's plays and places last, so a sound started anywhere in the
 // frame is mixed into that frame's samples; the renderer draws what everything before it left.
 inline constexpr SystemPlace SystemTable[] = {
     {SystemSlot::WindowInput, "WindowInput", StepBit(FrameStep::PollInput)},
     {SystemSlot::PointerInput, "PointerInput", StepBit(FrameStep::PollInput)},
+    {SystemSlot::KeyboardInput, "KeyboardInput", StepBit(FrameStep::PollInput)},
     {SystemSlot::InputRecorder, "InputRecorder", StepBit(FrameStep::PollInput)},
     {SystemSlot::Physics, "PhysicsWorld", StepBit(FrameStep::PhysicsStep)},
     {SystemSlot::UiEvents, "UiEventSystem", StepBit(FrameStep::UiInput)},
@@ -76,6 +78,7 @@ struct SystemSlotOf;
 
 class WindowInput;
 class PointerInput;
+class KeyboardInput;
 class PhysicsWorld;
 class UiEventSystem;
 class AnimationSystem;
@@ -93,6 +96,7 @@ class NullRenderer;
     }
 SB_SYSTEM_SLOT(WindowInput, WindowInput);
 SB_SYSTEM_SLOT(PointerInput, PointerInput);
+SB_SYSTEM_SLOT(KeyboardInput, KeyboardInput);
 SB_SYSTEM_SLOT(PhysicsWorld, Physics);
 SB_SYSTEM_SLOT(UiEventSystem, UiEvents);
 SB_SYSTEM_SLOT(AnimationSystem, Animation);

@@ -10,6 +10,8 @@ TimeState& T() { return Engine::Current().TimeData(); }
 
 float Time::FrameTime() { return T().inPhysicsStep ? T().physicsStep : T().frameTime; }
 float Time::RealFrameTime() { return T().realFrameTime; }
+float Time::UiFrameTime() { return T().uiFrameTime; }
+bool Time::Paused() { return T().paused; }
 float Time::TimeScale() { return T().timeScale; }
 void Time::SetTimeScale(float scale) { T().timeScale = scale < 0 ? 0 : scale; }
 float Time::PhysicsStep() { return T().physicsStep; }

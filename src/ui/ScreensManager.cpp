@@ -62,6 +62,16 @@ void ScreensManager::ShowScreen(std::string_view key, const std::any& data) {
     screen->Initialize(data);
 }
 
+void ScreensManager::ShowOver(std::string_view key, const std::any& data) {
+    ScreenBase* screen = GetScreen(key);
+    if (!screen) return;
+    // Last among its siblings: later siblings are drawn over earlier ones and hit first.
+    Transform& t = screen->GetTransform();
+    if (Transform* parent = t.Parent()) t.SetSiblingIndex(static_cast<int>(parent->ChildCount()) - 1);
+    screen->Show();
+    screen->Initialize(data);
+}
+
 void ScreensManager::HideScreen(std::string_view key) {
     if (ScreenBase* screen = GetScreen(key)) FinishScreenHide(*screen);
 }

@@ -38,6 +38,26 @@ public:
         ShowScreen(KeyOf<T>(), data);
     }
 
+    // Finds or creates the screen of type T and shows it over the current screen, which stays
+    // shown and current (the pause screen over the game's). It is drawn over every other screen
+    // and takes the pointer first. Hide it with HideScreen. With no template for T nothing
+    // happens but an error line naming it.
+    template <class T>
+    void ShowOver(std::any data = {}) {
+        static_assert(std::is_base_of_v<ScreenBase, T>, "screens derive from ScreenBase");
+        ShowOver(KeyOf<T>(), data);
+    }
+
+    // The instance of T if one has been made and is shown (its entity active), else null; never
+    // makes one.
+    template <class T>
+    T* Shown() const {
+        for (const Ref<ScreenBase>& s : _existedScreens)
+            if (ScreenBase* screen = s.Get(); screen && screen->GetEntity().ActiveInHierarchy())
+                if (T* typed = dynamic_cast<T*>(screen)) return typed;
+        return nullptr;
+    }
+
     // Finds or creates the screen of type T (a screen never shown is instantiated here, and left
     // hidden) and hides it. The current screen stays recorded as current. With no template for T
     // nothing happens but an error line naming it.
@@ -69,6 +89,7 @@ private:
 
     ScreenBase* GetScreen(std::string_view key);
     void ShowScreen(std::string_view key, const std::any& data);
+    void ShowOver(std::string_view key, const std::any& data);
     void HideScreen(std::string_view key);
     void FinishScreenHide(ScreenBase& screen);
 

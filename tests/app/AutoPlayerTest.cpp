@@ -65,6 +65,8 @@ TEST_F(BotFlow, TheBotWinsTheFirstLevelThroughThePointerAndGoesOnToTheNext) {
     EXPECT_EQ(drags.starts, bot.DashCount());
     EXPECT_EQ(drags.ends, bot.DashCount());
     EXPECT_EQ(drags.startedWhileMoving, 0);
+    EXPECT_EQ(log.Count(EventKeys::PauseOpen), 0) << "the bot's presses land clear of the pause button";
+    EXPECT_FALSE(engine.Paused());
     EXPECT_TRUE(std::regex_match(out.str(), std::regex("level 0 won [0-9]+\\.[0-9] s\n"))) << out.str();
     EXPECT_EQ(report.Won(), 1);
     EXPECT_EQ(report.Lost(), 0);

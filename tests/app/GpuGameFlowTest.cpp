@@ -11,6 +11,7 @@
 #include "platform/window/GlWindow.h"
 #include "ui/MainMenuScreen.h"
 #include "presentation/GroundApron.h"
+#include "ui/PauseScreen.h"
 
 #include <cstdlib>
 
@@ -74,6 +75,17 @@ protected:
         EXPECT_GT(seen, 0) << "no marker of " << shown << " shows its colour on the screen";
     }
 
+    // The pixels of a picture inside the element at `path` of `screen` that `match` says yes to.
+    template <class Match>
+    int Pixels(const std::vector<unsigned char>& rgba, const ScreenBase& screen, std::string_view path, Match&& match) const {
+        const Rect r = screen.GetTransform().Find(path)->GetEntity().GetComponent<UiRect>()->ScreenRect();
+        int n = 0;
+        for (int y = std::max(0, int(r.min.y)); y < std::min(h, int(r.Max().y)); ++y)
+            for (int x = std::max(0, int(r.min.x)); x < std::min(w, int(r.Max().x)); ++x)
+                n += match(&rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4]);
+        return n;
+    }
+
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<GameFrameRenderer> renderer;
     int w = 0, h = 0;
@@ -128,15 +140,7 @@ TEST_F(GpuGameFlow, TheHudDrawsTheCounterIconAndTheLevelNumber) {
     std::vector<unsigned char> rgba;
     ASSERT_TRUE(renderer->Capture(w, h, rgba));
     Picture("hud.png");
-    auto count = [&](std::string_view path, auto&& match) {
-        const UiRect* rect = Shown()->GetTransform().Find(path)->GetEntity().GetComponent<UiRect>();
-        const Rect r = rect->ScreenRect();
-        int n = 0;
-        for (int y = std::max(0, int(r.min.y)); y < std::min(h, int(r.Max().y)); ++y)
-            for (int x = std::max(0, int(r.min.x)); x < std::min(w, int(r.Max().x)); ++x)
-                n += match(&rgba[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4]);
-        return n;
-    };
+    auto count = [&](std::string_view path, auto&& match) { return Pixels(rgba, *Shown(), path, match); };
     const Color icon = Shown()->GetTransform().Find("Counter/Icon")->GetEntity().GetComponent<Image>()->color * 255.0f;
     const int iconPixels = count("Counter/Icon", [&](const unsigned char* px) {
         return std::abs(px[0] - icon.x) < 40 && std::abs(px[1] - icon.y) < 40 && std::abs(px[2] - icon.z) < 40;
@@ -287,6 +291,40 @@ TEST_F(GpuGameFlow, NearTheFarWallTheGroundRunsOnToTheEdgesOfTheScreen) {
     apronEntity->SetActive(false);
     EXPECT_GT(voidShare(), 0.2f);
     apronEntity->SetActive(true);
+}
+
+} // namespace
+} // namespace sb::flowtest
+
+namespace sb::flowtest {
+namespace {
+
+// The HUD's pause button shows its icon in the top strip; pressed, the pause screen comes over the
+// frozen level, faded in while paused, its four buttons drawn with their labels.
+TEST_F(GpuGameFlow, ThePauseButtonDrawsItsIconAndThePauseScreenComesOverTheLevel) {
+    StartFromMenu();
+    Frames(30);
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("pause-1-hud.png");
+    auto white = [](const unsigned char* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; };
+    EXPECT_GT(Pixels(rgba, *Shown(), "Pause/Icon", white), 150) << "the pause icon's two bars";
+
+    Click("Pause");
+    ScreenBase* pause = ScreensManager::Instance()->Shown<PauseScreen>();
+    ASSERT_NE(pause, nullptr);
+    Frames(20); // the fade in, on the UI's time while the world stands
+    ASSERT_TRUE(engine.Paused());
+    ASSERT_TRUE(renderer->Capture(w, h, rgba));
+    Picture("pause-2-paused.png");
+    for (const char* button : {"Resume/Label", "Restart/Label", "Settings/Label", "MainMenu/Label"})
+        EXPECT_GT(Pixels(rgba, *pause, button, white), 60) << button << " is drawn";
+    const Color blue = pause->GetTransform().Find("Resume")->GetEntity().GetComponent<Image>()->color * 255.0f;
+    EXPECT_GT(Pixels(rgba, *pause, "Resume", [&](const unsigned char* px) {
+                  return std::abs(px[0] - blue.x) < 30 && std::abs(px[1] - blue.y) < 30 && std::abs(px[2] - blue.z) < 30;
+              }),
+              2000)
+        << "Resume stands out, fully faded in";
 }
 
 } // namespace

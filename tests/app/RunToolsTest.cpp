@@ -14,6 +14,7 @@
 #include "platform/SaveStore.h"
 #include "platform/Services.h"
 #include "platform/TypeRegistry.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
 #include "platform/input/Screen.h"
 #include "platform/render/NullRenderer.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -315,6 +318,88 @@ TEST_F(RunToolsTest, ARecordedRunReplaysToTheSameTraceAndTracingChangesNothing) 
     EXPECT_TRUE(Slurp(replayed.trace) == trace) << "the replay's trace differs from the recorded run's";
 }
 
+// The same script, paused by Escape `pauseAfter` frames into the pull's dash (the player moving,
+// the camera easing back) for `pausedFrames` frames, then resumed by Escape: the script's own
+// frames are the world's, so it is told the frame it would be at had nobody paused.
+struct PausedScript {
+    Script script;
+    int pauseAfter = 16, pausedFrames = 600;
+    int pausedAt = -1;
+
+    void operator()(Engine& engine, int frame) {
+        if (pausedAt < 0 && script.stage == 4 && frame == script.at + pauseAfter) {
+            Keyboard::Press(Key::Escape); // heard in this frame, the world's; paused from the next
+            Keyboard::Release(Key::Escape);
+            pausedAt = frame;
+        }
+        if (pausedAt >= 0 && frame > pausedAt && frame <= pausedAt + pausedFrames) {
+            if (frame == pausedAt + pausedFrames) {
+                Keyboard::Press(Key::Escape); // the last paused frame hears it
+                Keyboard::Release(Key::Escape);
+            }
+            return;
+        }
+        script(engine, pausedAt >= 0 && frame > pausedAt ? frame - pausedFrames : frame);
+    }
+};
+
+// A trace without its paused lines and renumbered, and without the pause's own traces (the keys'
+// inputs and the pause keys), as a run that never paused would have written it.
+std::string WithoutThePause(const std::string& trace) {
+    std::istringstream in(trace);
+    std::string out;
+    long long frame = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\"paused\":true") != std::string::npos) continue;
+        const size_t number = line.find(',');
+        line = "{\"frame\":" + std::to_string(++frame) + line.substr(number);
+        for (const char* cut : {",\"input\":[\"down Escape\",\"up Escape\"]", "\"Pause/Open\",", ",\"Pause/Open\"",
+                                "\"Pause/Open\""})
+            if (const size_t at = line.find(cut); at != std::string::npos) line.erase(at, std::strlen(cut));
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(RunToolsTest, APausedRunResumesToTheTraceOfOneNeverPausedAndItsRecordingReplaysIt) {
+    CommandLine plain;
+    plain.headless = true;
+    plain.levels = Packs / "good";
+    plain.saveDir = dir / "save-plain";
+    plain.trace = dir / "plain.jsonl";
+    Script script;
+    Play(plain, ScriptFrames, std::ref(script));
+    ASSERT_EQ(script.stage, 4);
+
+    CommandLine paused = plain;
+    paused.saveDir = dir / "save-paused";
+    paused.trace = dir / "paused.jsonl";
+    paused.record = dir / "paused-input.txt";
+    PausedScript pausing;
+    Play(paused, ScriptFrames + pausing.pausedFrames, std::ref(pausing));
+    ASSERT_GE(pausing.pausedAt, 0) << "the script never paused";
+    const std::string trace = Slurp(paused.trace);
+    const std::string line = "\"paused\":true";
+    size_t pausedLines = 0;
+    for (size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) ++pausedLines;
+    EXPECT_EQ(pausedLines, static_cast<size_t>(pausing.pausedFrames));
+    EXPECT_NE(trace.find("\"input\":[\"down Escape\",\"up Escape\"],\"paused\":true,\"keys\":[\"Pause/Resume\"]"),
+              std::string::npos)
+        << "the last paused frame hears Escape and resumes";
+    EXPECT_EQ(pausing.script.end, script.end);
+    EXPECT_TRUE(WithoutThePause(trace) == Slurp(plain.trace)) << "the paused run's world differs from the plain run's";
+
+    // The recording of the paused run plays it again, pause and all, to the same trace.
+    CommandLine replayed;
+    replayed.headless = true;
+    replayed.levels = plain.levels;
+    replayed.saveDir = dir / "save-replayed";
+    replayed.replay = paused.record;
+    replayed.trace = dir / "replayed.jsonl";
+    ASSERT_EQ(RunGame(replayed), 0);
+    EXPECT_TRUE(Slurp(replayed.trace) == trace) << "the replay's trace differs from the paused run's";
+}
+
 // The browser has no files: its trace goes to the console, line by line, where a test reads it
 // as it reads the desktop's file.
 TEST_F(RunToolsTest, ATraceToStandardOutputHoldsTheFilesLinesEachLedByTrace) {
@@ -352,7 +437,7 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
     };
     const Row rows[] = {
         {"", ":1: expected the header line"},
-        {"stillblade-input 2\n1 0.1\n", ":1: expected the header line"},
+        {"stillblade-input 3\n1 0.1\n", ":1: expected the header line"},
         {"stillblade-input 1\n", "holds no frames"},
         {"stillblade-input 1\n# comment\n\n1 0.1\n3 0.2\n", ":5: expected frame 2, got frame 3"},
         {"stillblade-input 1\n1\n", ":2: expected the frame's real time"},
@@ -360,6 +445,13 @@ TEST_F(RunToolsTest, AMalformedRecordingNamesTheFileAndLine) {
         {"stillblade-input 1\n1 0.1 p 10\n", ":2: 'p' needs two numbers"},
         {"stillblade-input 1\n1 0.1 m 10 y\n", ":2: 'm' needs two numbers"},
         {"stillblade-input 1\n1 0.1 x\n", ":2: unknown pointer action 'x'"},
+        // Keys and the focus came with version 2; a version 1 file knows none of them.
+        {"stillblade-input 1\n1 0.1 kd Escape\n", ":2: unknown pointer action 'kd'"},
+        {"stillblade-input 1\n1 0.1 fl\n", ":2: unknown pointer action 'fl'"},
+        {"stillblade-input 2\n1 0.1 x\n", ":2: unknown action 'x'"},
+        {"stillblade-input 2\n1 0.1 kd\n", ":2: 'kd' needs a key"},
+        {"stillblade-input 2\n1 0.1 ku Tab\n", ":2: 'ku' needs a key: Escape, Back, P, Enter or Space, not 'Tab'"},
+        {"stillblade-input 2\n1 0.1 kd escape\n", ":2: 'kd' needs a key"},
         {"stillblade-input 1\n1 inf\n", ":2: expected the frame's real time"},
         {"stillblade-input 1\n1 0.1 s 0 960\n", ":2: 's' needs the screen's width and height"},
         {"stillblade-input 1\n1 0.1 p 1 2 s 540 960\n", ":2: 's' (the screen size) comes first"},
@@ -420,17 +512,28 @@ TEST_F(RunToolsTest, ARecordingMayEndInACommentOrBlankWithoutANewline) {
     }
 }
 
-TEST_F(RunToolsTest, ARecordingKeepsEveryPointerCallOfAFrameInOrderWithItsExactTimeAndScreenSize) {
-    const std::string text =
-        "stillblade-input 1\n1 0.016666666666666666 p 1.5 2.25 m 3 4 r p 5 6 c\n2 0.1 s 1080 1920\n3 0.1 m nan 7\n";
-    Write(dir / "in.txt", text);
-    CommandLine options;
-    options.headless = true;
-    options.saveDir = dir / "save";
-    options.replay = dir / "in.txt";
-    options.record = dir / "out.txt";
-    ASSERT_EQ(RunGame(options), 0);
-    EXPECT_EQ(Slurp(options.record), text);
+TEST_F(RunToolsTest, ARecordingKeepsEveryInputCallOfAFrameInOrderWithItsExactTimeAndScreenSize) {
+    // A version 1 file (the pointer alone) replays as before and is recorded again as version 2.
+    const std::string frames =
+        "1 0.016666666666666666 p 1.5 2.25 m 3 4 r p 5 6 c\n2 0.1 s 1080 1920\n3 0.1 m nan 7\n";
+    const std::string withKeys = "4 0.2 kd Escape ku Escape m 1 2 fl kd P\n5 0.2 fg ku P kd Back kd Enter kd Space\n";
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"stillblade-input 1\n" + frames, "stillblade-input 2\n" + frames},
+        {"stillblade-input 2\n" + frames + withKeys, "stillblade-input 2\n" + frames + withKeys},
+    };
+    for (const Case& c : cases) {
+        Write(dir / "in.txt", c.in);
+        CommandLine options;
+        options.headless = true;
+        options.saveDir = dir / "save";
+        options.replay = dir / "in.txt";
+        options.record = dir / "out.txt";
+        ASSERT_EQ(RunGame(options), 0);
+        EXPECT_EQ(Slurp(options.record), c.out);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

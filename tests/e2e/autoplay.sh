@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bot plays the built-in levels headless from a fresh save: every level is won in order, one
-# line each, with no loss; the summary agrees, and the save holds the number of levels won.
+# line each, with no loss; the summary agrees, and the save holds the number of levels won. Its
+# presses never land on the pause button: no frame of its run is paused.
 set -u
 bin="$1"
 assets="$2"
@@ -12,7 +13,7 @@ if [ "$levels" -lt 1 ]; then echo "no levels found in $assets/data/LevelDatas.js
 # Half a minute of frames a level is ample: the bot takes under ten seconds for each.
 frames=$((levels * 1800))
 
-"$bin" --headless --autoplay --frames "$frames" --save-dir "$work/save" >"$work/out" 2>"$work/err"
+"$bin" --headless --autoplay --frames "$frames" --save-dir "$work/save" --trace "$work/trace" >"$work/out" 2>"$work/err"
 code=$?
 if [ "$code" -ne 0 ]; then echo "exit code $code"; cat "$work/err"; exit 1; fi
 for ((i = 0; i < levels; i++)); do
@@ -22,6 +23,9 @@ for ((i = 0; i < levels; i++)); do
   fi
 done
 if grep -q '^level [0-9]* lost ' "$work/out"; then echo "the bot lost a level:"; cat "$work/out"; exit 1; fi
+if grep -q -e '"Pause/' -e '"paused":true' "$work/trace"; then
+  echo "the bot paused the game:"; grep -m 3 -e '"Pause/' -e '"paused":true' "$work/trace"; exit 1
+fi
 won=$(grep -c '^level [0-9]* won ' "$work/out")
 summary=$(tail -n 1 "$work/out")
 if ! [[ "$summary" =~ ^autoplay:\ $won\ won,\ 0\ lost\ in\ [0-9]+\.[0-9]\ s$ ]]; then

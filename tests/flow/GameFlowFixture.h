@@ -20,6 +20,7 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
 #include "platform/input/Screen.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -49,7 +50,8 @@ struct KeyLog final : IEventHandler {
 
 inline const char* const LoggedKeys[] = {EventKeys::StartGame,        EventKeys::RestartGame,
                                          EventKeys::GameLevelCreated, EventKeys::GameLevelStarted,
-                                         EventKeys::GameEnemyDown,    EventKeys::ResultScreenNext};
+                                         EventKeys::GameEnemyDown,    EventKeys::ResultScreenNext,
+                                         EventKeys::PauseOpen,        EventKeys::PauseResume};
 
 // What a level scene leaves behind: entities and components in every scene, the physics world's
 // bodies and objects, every live engine object, the bus's handlers per key, the update lists'
@@ -115,14 +117,24 @@ protected:
     // Presses and releases at the centre of the element at `path` under the shown screen.
     void Click(std::string_view path) {
         ASSERT_NE(Shown(), nullptr) << "no screen to click on";
-        Transform* t = Shown()->GetTransform().Find(path);
-        ASSERT_NE(t, nullptr) << "no '" << path << "' on " << ShownName();
+        ClickOn(*Shown(), path);
+    }
+    // The same on a given screen (one shown over the current one, as the pause screen is).
+    void ClickOn(const ScreenBase& screen, std::string_view path) {
+        Transform* t = screen.GetTransform().Find(path);
+        ASSERT_NE(t, nullptr) << "no '" << path << "' on " << screen.TypeName();
         const UiRect* rect = t->GetEntity().GetComponent<UiRect>();
         ASSERT_NE(rect, nullptr);
         const Vec2 at = rect->ScreenRect().Center();
         Pointer::Press(at);
         Frames(1);
         Pointer::Release();
+        Frames(1);
+    }
+    // A key pressed and let go, as a person taps it, then the frame that hears it.
+    void Tap(Key key) {
+        Keyboard::Press(key);
+        Keyboard::Release(key);
         Frames(1);
     }
     std::string TextOf(std::string_view path) const {

@@ -95,7 +95,7 @@ TEST_F(LevelPresentation, EveryLevelOpensWithThePlayerAndTheNearestThreatInViewA
         }
         ASSERT_EQ(LevelName(CurrentLevel()), "Level0" + std::to_string(index + 1));
         std::vector<Rect> hud;
-        for (const char* part : {"Counter", "Level", "PauseSlot", "Restart", "KillHelper"}) {
+        for (const char* part : {"Counter", "Level", "Pause", "Restart", "KillHelper"}) {
             Entity* e = HudPart(part);
             ASSERT_NE(e, nullptr) << part;
             hud.push_back(e->GetComponent<UiRect>()->ScreenRect());

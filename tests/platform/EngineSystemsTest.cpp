@@ -3,6 +3,7 @@
 #include "app/InputRecording.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/KeyboardInput.h"
 #include "platform/input/PointerInput.h"
 #include "platform/particles/ParticleSimulation.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -30,6 +31,7 @@ void Make(Engine& engine, Slot slot) {
     switch (slot) {
     case Slot::WindowInput: engine.AddSystem<WindowInput>(WindowInput::SizeSource{}, WindowInput::Hooks{}); break;
     case Slot::PointerInput: PointerInput::Get(); break;
+    case Slot::KeyboardInput: KeyboardInput::Get(); break;
     case Slot::InputRecorder:
         engine.AddSystem<InputRecorder>(engine, std::filesystem::path(testing::TempDir()) / "systems-order.txt");
         break;
@@ -66,9 +68,9 @@ TEST(EngineSystemsTest, EachStepRunsItsSystemsInTableOrderWhateverOrderTheyAreMa
         {"reversed", reversed},
         {"markers before tweens, particles before both",
          {Slot::Renderer, Slot::Audio, Slot::Particles, Slot::EdgeMarkers, Slot::Animation, Slot::Tweens, Slot::InputRecorder,
-          Slot::UiEvents, Slot::PointerInput, Slot::Physics, Slot::WindowInput}},
+          Slot::UiEvents, Slot::PointerInput, Slot::KeyboardInput, Slot::Physics, Slot::WindowInput}},
         {"input last", {Slot::EdgeMarkers, Slot::Audio, Slot::Tweens, Slot::Physics, Slot::Renderer, Slot::Particles, Slot::UiEvents,
-                        Slot::Animation, Slot::InputRecorder, Slot::PointerInput, Slot::WindowInput}},
+                        Slot::Animation, Slot::InputRecorder, Slot::KeyboardInput, Slot::PointerInput, Slot::WindowInput}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +87,8 @@ TEST(EngineSystemsTest, TheTableHasEveryStepAndTheOrderTheFrameNeeds) {
     auto before = [](Slot a, Slot b) { return RowOf(a) < RowOf(b); };
     EXPECT_TRUE(before(Slot::WindowInput, Slot::PointerInput)); // window events reach the pointer the same frame
     EXPECT_TRUE(before(Slot::PointerInput, Slot::InputRecorder)); // the recorder writes what was just applied
+    EXPECT_TRUE(before(Slot::KeyboardInput, Slot::InputRecorder));
+    EXPECT_TRUE(before(Slot::WindowInput, Slot::KeyboardInput)); // window keys reach the keyboard the same frame
     EXPECT_TRUE(before(Slot::Tweens, Slot::EdgeMarkers));         // markers follow tweened targets
     EXPECT_TRUE(before(Slot::Particles, Slot::Renderer));
     for (size_t k = 0; k < static_cast<size_t>(FrameStep::Count); ++k)

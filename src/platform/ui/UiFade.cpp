@@ -30,7 +30,7 @@ float UiFade::Alpha() const {
 void UiFade::SetDim(float dim) { dim_ = std::isfinite(dim) ? std::clamp(dim, 0.0f, 1.0f) : 1.0f; }
 
 void UiFade::OnUpdate() {
-    if (elapsed_ < duration) elapsed_ = std::min(duration, elapsed_ + Time::RealFrameTime());
+    if (elapsed_ < duration) elapsed_ = std::min(duration, elapsed_ + Time::UiFrameTime());
 }
 
 } // namespace sb

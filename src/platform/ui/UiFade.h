@@ -5,8 +5,8 @@ namespace sb {
 
 // Fades a UI subtree: every graphic at and below its entity is drawn with its alpha times
 // Alpha(), which eases from `from` to `to` over `duration` seconds of real time each time the
-// entity comes on (so a screen fades in whenever it is shown, also in slow motion). Input is
-// untouched: a button is pressable while it fades.
+// entity comes on (so a screen fades in whenever it is shown, also in slow motion, and while the
+// game is paused). Input is untouched: a button is pressable while it fades.
 class UiFade : public Component {
 public:
     void Reflect(Fields& f) override;
@@ -22,6 +22,7 @@ public:
     // see through a panel to what it would hide; kept across activations.
     void SetDim(float dim);
     float Dim() const { return dim_; }
+    bool UpdatesWhilePaused() const override { return true; }
 
 protected:
     void OnActivate() override { elapsed_ = 0; }

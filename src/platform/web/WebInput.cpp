@@ -1,5 +1,7 @@
 #include "platform/web/WebInput.h"
 
+#include "platform/input/Keyboard.h"
+#include "platform/input/KeyboardInput.h"
 #include "platform/input/Pointer.h"
 #include "platform/web/WebCanvas.h"
 
@@ -22,12 +24,16 @@ EM_BOOL Blur(int, const EmscriptenFocusEvent*, void* self) {
     static_cast<WebInput*>(self)->OnFocusLost();
     return EM_FALSE;
 }
+EM_BOOL Focus(int, const EmscriptenFocusEvent*, void* self) {
+    static_cast<WebInput*>(self)->OnFocusGained();
+    return EM_FALSE;
+}
 EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
     static_cast<WebInput*>(self)->OnVisibility(e->hidden);
     return EM_FALSE;
 }
-EM_BOOL Key(int, const EmscriptenKeyboardEvent* e, void* self) {
-    return static_cast<WebInput*>(self)->OnKey(e->code, e->repeat);
+EM_BOOL KeyEvent(int type, const EmscriptenKeyboardEvent* e, void* self) {
+    return static_cast<WebInput*>(self)->OnKey(e->code, e->repeat, type == EMSCRIPTEN_EVENT_KEYDOWN);
 }
 
 // Registers every handler with `self`, or removes them all when it is null.
@@ -44,12 +50,15 @@ void Listen(void* self) {
     emscripten_set_touchend_callback(kCanvas, self, capture, self ? Touch : nullptr);
     emscripten_set_touchcancel_callback(kCanvas, self, capture, self ? Touch : nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, capture, self ? Blur : nullptr);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, capture, self ? Focus : nullptr);
     emscripten_set_visibilitychange_callback(self, capture, self ? Visibility : nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, capture, self ? Key : nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, capture, self ? KeyEvent : nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, capture, self ? KeyEvent : nullptr);
 }
 } // namespace
 
 WebInput::WebInput(const WebCanvas& canvas, Hooks hooks) : canvas_(canvas), hooks_(std::move(hooks)) {
+    KeyboardInput::Get();
     Listen(this);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = v.hidden;
@@ -130,17 +139,51 @@ bool WebInput::OnTouch(int type, const EmscriptenTouchEvent& e) {
     return true;
 }
 
-void WebInput::OnFocusLost() { CancelDrag(); }
+// The player has looked away: a drag ends without a dash, and the game hears it (and pauses).
+void WebInput::OnFocusLost() {
+    CancelDrag();
+    if (!focused_) return;
+    focused_ = false;
+    Keyboard::LoseFocus();
+}
+
+void WebInput::OnFocusGained() {
+    if (focused_) return;
+    focused_ = true;
+    Keyboard::GainFocus();
+}
 
 void WebInput::OnVisibility(bool hidden) {
     hidden_ = hidden;
-    if (hidden) CancelDrag();
+    // Shown again counts as back, so the next blur is heard as a loss of its own.
+    if (hidden) OnFocusLost();
+    else OnFocusGained();
 }
 
-bool WebInput::OnKey(const char* code, bool repeat) {
-    if (std::strcmp(code, "F3") != 0) return false;
-    if (!repeat && hooks_.toggleOverlay) hooks_.toggleOverlay();
-    return true;
+namespace {
+// The keys the game answers to, by the browser's key codes (where a key sits, whatever the
+// layout); a phone's browser keeps its back action for itself, so Escape is the back there.
+const struct {
+    const char* code;
+    Key key;
+} GameKeys[] = {{"Escape", Key::Escape}, {"BrowserBack", Key::Back}, {"KeyP", Key::P},
+                {"Enter", Key::Enter},   {"NumpadEnter", Key::Enter}, {"Space", Key::Space}};
+} // namespace
+
+bool WebInput::OnKey(const char* code, bool repeat, bool down) {
+    if (std::strcmp(code, "F3") == 0) {
+        if (down && !repeat && hooks_.toggleOverlay) hooks_.toggleOverlay();
+        return true;
+    }
+    for (const auto& k : GameKeys) {
+        if (std::strcmp(code, k.code) != 0) continue;
+        if (repeat) return true;
+        if (down) Keyboard::Press(k.key);
+        else Keyboard::Release(k.key);
+        // Handled: Space does not scroll the page, Enter does not press a focused control.
+        return true;
+    }
+    return false;
 }
 
 } // namespace sb

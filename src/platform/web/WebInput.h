@@ -18,7 +18,9 @@ class WebCanvas;
 // a release outside the canvas still ends the drag there. Positions are the canvas's drawable
 // pixels with y up (what Screen reports). A cancelled touch (the system took it: a call, a
 // gesture), a blur and a hidden page cancel a drag, so it ends without a dash, as the window's
-// lost focus does. Touches are kept from the page (no scroll, no zoom, no selection).
+// lost focus does; a blur and a hidden page also tell Keyboard the focus is lost (and the
+// page's focus coming back that it is back). Escape, BrowserBack, P, Enter and Space drive
+// Keyboard. Touches are kept from the page (no scroll, no zoom, no selection).
 class WebInput {
 public:
     struct Hooks {
@@ -37,8 +39,9 @@ public:
     bool OnMouse(int type, const EmscriptenMouseEvent& e);
     bool OnTouch(int type, const EmscriptenTouchEvent& e);
     void OnFocusLost();
+    void OnFocusGained();
     void OnVisibility(bool hidden);
-    bool OnKey(const char* code, bool repeat);
+    bool OnKey(const char* code, bool repeat, bool down);
 
 private:
     enum class Owner { None, Mouse, Finger };
@@ -51,6 +54,7 @@ private:
     Owner owner_ = Owner::None;
     long finger_ = 0;
     bool hidden_ = false;
+    bool focused_ = true;
 };
 
 } // namespace sb

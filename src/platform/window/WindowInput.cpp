@@ -1,11 +1,15 @@
 #include "platform/window/WindowInput.h"
 
 #include "platform/Engine.h"
+#include "platform/input/Keyboard.h"
+#include "platform/input/KeyboardInput.h"
 #include "platform/input/Pointer.h"
 #include "platform/input/PointerInput.h"
 #include "platform/input/Screen.h"
 
 #include <SDL.h>
+
+#include <optional>
 
 
 namespace sb {
@@ -13,6 +17,7 @@ namespace sb {
 WindowInput& WindowInput::Install(Engine& engine, SizeSource sizes, Hooks hooks) {
     WindowInput& input = engine.AddSystem<WindowInput>(std::move(sizes), std::move(hooks));
     PointerInput::Get();
+    KeyboardInput::Get();
     Screen::SetSize(input.sizes_.drawableWidth, input.sizes_.drawableHeight);
     return input;
 }
@@ -53,6 +58,36 @@ void WindowInput::CancelDrag() {
     Pointer::Cancel();
 }
 
+// The player has looked away: a drag ends without a dash, and the game hears it (and pauses).
+void WindowInput::LoseFocus() {
+    CancelDrag();
+    if (!focused_) return;
+    focused_ = false;
+    Keyboard::LoseFocus();
+}
+
+void WindowInput::GainFocus() {
+    if (focused_) return;
+    focused_ = true;
+    Keyboard::GainFocus();
+}
+
+namespace {
+// The keys the game answers to, by where they sit on the keyboard (a French keyboard's P is
+// where the P is); the rest stay the app's (F3, M, - and +) or nobody's.
+std::optional<Key> GameKey(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_AC_BACK: return Key::Back;
+    case SDL_SCANCODE_P: return Key::P;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    default: return std::nullopt;
+    }
+}
+} // namespace
+
 void WindowInput::RefreshSizes() {
     if (!sizeSource_) return;
     const Sizes now = sizeSource_();
@@ -69,10 +104,14 @@ void WindowInput::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT: HandleWindow(e.window.event); break;
     // A phone sends these instead of window events when the game leaves the screen.
     case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
         hidden_ = true;
-        CancelDrag();
+        LoseFocus();
         break;
-    case SDL_APP_DIDENTERFOREGROUND: hidden_ = false; break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        hidden_ = false;
+        GainFocus();
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONUP: HandleMouse(e); break;
@@ -80,8 +119,13 @@ void WindowInput::Handle(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: HandleFinger(e); break;
     case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat && hooks_.toggleOverlay) hooks_.toggleOverlay();
-        if (!e.key.repeat && hooks_.keyPressed) hooks_.keyPressed(e.key.keysym.sym);
+        if (e.key.repeat) break;
+        if (const std::optional<Key> key = GameKey(e.key.keysym.scancode)) Keyboard::Press(*key);
+        if (e.key.keysym.sym == SDLK_F3 && hooks_.toggleOverlay) hooks_.toggleOverlay();
+        if (hooks_.keyPressed) hooks_.keyPressed(e.key.keysym.sym);
+        break;
+    case SDL_KEYUP:
+        if (const std::optional<Key> key = GameKey(e.key.keysym.scancode)) Keyboard::Release(*key);
         break;
     default: break;
     }
@@ -90,15 +134,20 @@ void WindowInput::Handle(const SDL_Event& e) {
 void WindowInput::HandleWindow(uint8_t event) {
     switch (event) {
     case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: CancelDrag(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: LoseFocus(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: GainFocus(); break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
         hidden_ = true;
-        CancelDrag();
+        LoseFocus();
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+    case SDL_WINDOWEVENT_SHOWN:
+        hidden_ = false;
+        // Back on the screen counts as back, so the next loss is heard as one of its own.
+        GainFocus();
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: RefreshSizes(); break; // a new display may change the DPI
     default: break;

@@ -12,8 +12,10 @@ class Engine;
 
 // The window's input backend: drains SDL's event queue at the frame's input step and turns what
 // it finds into the engine's terms. The left mouse button and the first touch both drive the one
-// Pointer, in drawable pixels with y up (the size Screen reports); losing focus or being hidden
-// cancels a drag so it ends without a dash; resizes update Screen and tell the renderer; a close
+// Pointer, in drawable pixels with y up (the size Screen reports); Escape, the phone's back
+// action, P, Enter and Space drive Keyboard; losing focus, being minimised or hidden or going to
+// the background cancels a drag so it ends without a dash and tells Keyboard the focus is lost
+// (coming back tells it the focus is back); resizes update Screen and tell the renderer; a close
 // request raises a flag the run loop reads; F3 toggles the frame overlay.
 class WindowInput final : public EngineSystem {
 public:
@@ -56,6 +58,8 @@ private:
     void HandleMouse(const SDL_Event& e);
     void HandleFinger(const SDL_Event& e);
     void CancelDrag();
+    void LoseFocus();
+    void GainFocus();
     void RefreshSizes();
     void MouseAt(int x, int y, float& sx, float& sy) const;
     void FingerAt(float nx, float ny, float& sx, float& sy) const;
@@ -67,6 +71,7 @@ private:
     int64_t finger_ = 0;
     bool quit_ = false;
     bool hidden_ = false;
+    bool focused_ = true;
 };
 
 } // namespace sb

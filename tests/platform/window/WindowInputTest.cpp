@@ -1,6 +1,7 @@
 #include "platform/window/WindowInput.h"
 
 #include "platform/Engine.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/Pointer.h"
 #include "platform/input/PointerInput.h"
 #include "platform/input/Screen.h"
@@ -8,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -53,7 +55,20 @@ SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     e.key.repeat = repeat;
+    return e;
+}
+SDL_Event Scan(Uint32 type, SDL_Scancode code, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat;
+    return e;
+}
+SDL_Event App(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
     return e;
 }
 
@@ -164,27 +179,69 @@ TEST(WindowInputTest, ATouchAndItsMouseCopyCountOnceAndOnlyTheFirstFingerDrives)
     EXPECT_FALSE(Pointer::IsPressed());
 }
 
-TEST(WindowInputTest, LosingFocusOrBeingHiddenCancelsADragWithoutAClick) {
+// Each way of leaving the player's sight: the drag is cancelled and the keyboard hears the focus
+// go, once; coming back is heard too.
+TEST(WindowInputTest, LosingFocusOrBeingHiddenCancelsADragWithoutAClickAndTellsTheKeyboard) {
     struct Row {
-        Uint8 event;
+        SDL_Event leave, back;
         bool hidden;
     };
-    for (const Row& r : {Row{SDL_WINDOWEVENT_FOCUS_LOST, false}, Row{SDL_WINDOWEVENT_MINIMIZED, true},
-                         Row{SDL_WINDOWEVENT_HIDDEN, true}}) {
+    const Row rows[] = {
+        {Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_FOCUS_GAINED), false},
+        {Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED), true},
+        {Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN), true},
+        {App(SDL_APP_WILLENTERBACKGROUND), App(SDL_APP_DIDENTERFOREGROUND), true},
+        {App(SDL_APP_DIDENTERBACKGROUND), App(SDL_APP_DIDENTERFOREGROUND), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.leave.type == SDL_WINDOWEVENT ? int(r.leave.window.event) : int(r.leave.type));
         Rig rig;
         Time::SetTimeScale(0.1f);
         rig.Feed({MouseButton(SDL_MOUSEBUTTONDOWN, 100, 100)});
-        rig.Feed({MouseMotion(200, 300), Window(r.event)});
-        EXPECT_TRUE(Pointer::CancelledThisFrame()) << int(r.event);
+        // A phone going to the background says so twice (will, did): one loss.
+        rig.Feed({MouseMotion(200, 300), r.leave, r.leave});
+        EXPECT_TRUE(Pointer::CancelledThisFrame());
         ASSERT_EQ(rig.Transitions(), std::vector<K>{K::Up});
         EXPECT_TRUE(PointerInput::Get().FrameTransitions()[0].cancelled);
+        EXPECT_TRUE(Keyboard::FocusLostThisFrame());
+        EXPECT_FALSE(Keyboard::HasFocus());
         EXPECT_EQ(rig.input->Hidden(), r.hidden);
         EXPECT_FLOAT_EQ(Time::TimeScale(), 0.1f); // slow motion stays for the player to pick up
 
         // The button still held comes up later: no second release, and moves do not press.
-        rig.Feed({Window(SDL_WINDOWEVENT_RESTORED), MouseMotion(210, 310), MouseButton(SDL_MOUSEBUTTONUP, 210, 310)});
+        rig.Feed({r.back, MouseMotion(210, 310), MouseButton(SDL_MOUSEBUTTONUP, 210, 310)});
         EXPECT_TRUE(rig.Transitions().empty());
         EXPECT_FALSE(rig.input->Hidden());
+        EXPECT_TRUE(Keyboard::FocusGainedThisFrame());
+        EXPECT_TRUE(Keyboard::HasFocus());
+    }
+}
+
+// The game's keys go by where they sit (scancodes), once per press; the app's own (F3, M) and
+// the rest reach no game key.
+TEST(WindowInputTest, TheGamesKeysReachTheKeyboardByScancodeOncePerPress) {
+    struct Row {
+        SDL_Scancode code;
+        std::optional<sb::Key> key;
+    };
+    const Row rows[] = {{SDL_SCANCODE_ESCAPE, sb::Key::Escape}, {SDL_SCANCODE_AC_BACK, sb::Key::Back},
+                        {SDL_SCANCODE_P, sb::Key::P},           {SDL_SCANCODE_RETURN, sb::Key::Enter},
+                        {SDL_SCANCODE_KP_ENTER, sb::Key::Enter}, {SDL_SCANCODE_SPACE, sb::Key::Space},
+                        {SDL_SCANCODE_F3, std::nullopt},        {SDL_SCANCODE_M, std::nullopt}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(SDL_GetScancodeName(r.code));
+        Rig rig;
+        rig.Feed({Scan(SDL_KEYDOWN, r.code), Scan(SDL_KEYDOWN, r.code, 1)});
+        int pressed = 0;
+        for (int k = 0; k < static_cast<int>(sb::Key::Count); ++k) pressed += Keyboard::PressedThisFrame(static_cast<sb::Key>(k));
+        EXPECT_EQ(pressed, r.key ? 1 : 0);
+        if (!r.key) continue;
+        EXPECT_TRUE(Keyboard::IsDown(*r.key));
+        rig.Feed({Scan(SDL_KEYDOWN, r.code, 1)});
+        EXPECT_FALSE(Keyboard::PressedThisFrame(*r.key)) << "a repeat is no press";
+        rig.Feed({Scan(SDL_KEYUP, r.code)});
+        EXPECT_TRUE(Keyboard::ReleasedThisFrame(*r.key));
+        EXPECT_FALSE(Keyboard::IsDown(*r.key));
     }
 }
 

@@ -54,7 +54,8 @@ void FrameStatsOverlay::Build(const FrameTarget& target, float pixelScale, unsig
 }
 
 void FrameStatsOverlay::Draw(const FrameTarget& target) {
-    if (Engine::CurrentOrNull()) Sample(Time::RealFrameTime());
+    // The UI's frame time: the real one, and in a paused frame the clock's (the world's reads 0).
+    if (Engine::CurrentOrNull()) Sample(Time::UiFrameTime());
     if (!visible_ || !painter_->EnsureGl()) return;
     const float pixelScale = static_cast<float>(target.height) / static_cast<float>(Screen::Height());
     Build(target, pixelScale, painter_->AtlasTexture(), list_);
