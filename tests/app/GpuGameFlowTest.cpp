@@ -156,7 +156,7 @@ TEST_F(GpuGameFlow, TheHudDrawsTheCounterIconAndTheLevelNumber) {
 }
 
 // The settings screen and its prompt as drawn at 540 x 960; "Show frame stats" pressed there
-// brings the read-out up in the top-left corner at once, over the screen.
+// brings the read-out up in the bottom-left corner at once, over the screen.
 TEST_F(GpuGameFlow, TheSettingsScreenDrawsItsPromptAndTheFrameStatsItTurnsOn) {
     ASSERT_TRUE(Until([&] { return ShownName() == "MainMenuScreen" && SceneLoaded("MainMenu"); }, 60));
     Click("Settings");
@@ -167,7 +167,7 @@ TEST_F(GpuGameFlow, TheSettingsScreenDrawsItsPromptAndTheFrameStatsItTurnsOn) {
         std::vector<unsigned char> rgba;
         EXPECT_TRUE(renderer->Capture(w, h, rgba));
         int n = 0;
-        for (int y = 0; y < 70; ++y)
+        for (int y = h - 70; y < h; ++y)
             for (int x = 0; x < 110; ++x) {
                 const unsigned char* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
                 n += px[0] > 200 && px[1] > 200 && px[2] > 200;

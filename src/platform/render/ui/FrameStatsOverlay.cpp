@@ -46,7 +46,9 @@ void FrameStatsOverlay::Build(const FrameTarget& target, float pixelScale, unsig
     const Vec2 size = TextLayout::Measure(atlas, Lines(), px);
     const Vec2 padding(margin, margin * 0.5f);
     const Vec2 boxSize = size + 2.0f * padding;
-    const Rect box{{margin, static_cast<float>(target.height) - margin - boxSize.y}, boxSize};
+    // The bottom-left corner: the top strip is the HUD's (its counter sits top left), and the foot's
+    // banner keeps its text in the middle.
+    const Rect box{{margin, margin}, boxSize};
     out.AddQuad(atlasTexture, box, atlas.WhiteUv(), atlas.WhiteUv(), Color(0, 0, 0, 0.75f));
     glyphs_.clear();
     TextLayout::Layout(atlas, Lines(), px, Rect{box.min + padding, size}, TextAlignment::UpperLeft, glyphs_);

@@ -11,7 +11,7 @@ namespace sb {
 
 class UiPainter;
 
-// A debug read-out in the top-left corner: frame time (smoothed over about a quarter second),
+// A read-out in the bottom-left corner (the "Show frame stats" setting): frame time (smoothed over about a quarter second),
 // the draw calls of the previous frame and the time scale, white on a dark box so it reads
 // over any scene. Hidden until shown; the frame time is tracked while hidden too, so the number
 // is settled the moment it appears. Its own box and text are one more draw call.

@@ -192,7 +192,7 @@ TEST_F(GpuUiRenderer, ASpriteFromTheResolverIsSampledWhole) {
     glDeleteTextures(1, &tex);
 }
 
-TEST_F(GpuFrameStatsOverlay, HiddenItDrawsNothingShownADarkBoxWithTextTopLeft) {
+TEST_F(GpuFrameStatsOverlay, HiddenItDrawsNothingShownADarkBoxWithTextBottomLeft) {
     Engine engine;
     engine.Step();
     overlay = std::make_unique<FrameStatsOverlay>();
@@ -211,11 +211,11 @@ TEST_F(GpuFrameStatsOverlay, HiddenItDrawsNothingShownADarkBoxWithTextTopLeft) {
     EXPECT_EQ(RenderStats::drawCalls, 1);
     EXPECT_EQ(overlay->Lines(), "16.7 ms\n3 draw calls\ntime x1.00");
     const int margin = static_cast<int>(FrameStatsOverlay::kMargin);
-    EXPECT_LT(p.At(margin + 1, 960 - margin - 2)[0], 100); // the box's corner is dark
-    EXPECT_EQ(p.At(margin - 2, 960 - margin + 1)[0], 255); // outside it the scene shows
-    EXPECT_EQ(p.Differing(0, 0, 540, 700, white, true), 0); // all of it in the top part
+    EXPECT_LT(p.At(margin + 1, margin + 1)[0], 100); // the box's corner is dark
+    EXPECT_EQ(p.At(margin - 2, margin - 2)[0], 255); // outside it the scene shows
+    EXPECT_EQ(p.Differing(0, 260, 540, 960, white, true), 0); // all of it in the bottom part
     int bright = 0; // text pixels inside the box
-    for (int y = 900; y < 960 - margin; ++y)
+    for (int y = margin; y < 60; ++y)
         for (int x = margin; x < 100; ++x) bright += p.At(x, y)[0] > 200;
     EXPECT_GT(bright, 50);
 }
