@@ -16,15 +16,15 @@ Vec3 SafeInverse(Vec3 s) {
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    ++version_;
+    Changed();
 }
 void Transform::SetLocalRotation(Quat q) {
     localRotation_ = glm::normalize(q);
-    ++version_;
+    Changed();
 }
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    ++version_;
+    Changed();
 }
 Vec3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
@@ -34,21 +34,57 @@ Transform* Transform::Parent() const {
     return p ? &p->GetTransform() : nullptr;
 }
 
-Transform::WorldPose Transform::World() const {
-    // Trees are shallow; a fixed chain keeps this free of allocation.
-    constexpr int MaxDepth = 64;
-    const Entity* chain[MaxDepth];
-    int depth = 0;
-    for (const Entity* e = &GetEntity(); e && depth < MaxDepth; e = e->parent_) chain[depth++] = e;
+void Transform::MarkWorldStale() {
+    if (worldStale_) return; // and so is everything below it
+    worldStale_ = true;
+    ++worldVersion_;
+    for (const auto& child : GetEntity().children_) child->transform_->MarkWorldStale();
+}
+
+// One step down from the parent's accumulated pose (or from no placement at all at a root), in
+// the order the walk from the root takes, so the bits are those of that walk.
+void Transform::RefreshOne() const {
+    const Entity* parent = GetEntity().parent_;
     WorldPose pose;
-    for (int i = depth - 1; i >= 0; --i) {
-        const Transform& t = *chain[i]->transform_;
-        pose.position += pose.rotation * (pose.scale * t.localPosition_);
-        pose.rotation = pose.rotation * t.localRotation_;
-        pose.scale *= t.localScale_;
+    if (parent) pose = parent->transform_->accumulated_;
+    pose.position += pose.rotation * (pose.scale * localPosition_);
+    pose.rotation = pose.rotation * localRotation_;
+    pose.scale *= localScale_;
+    accumulated_ = pose;
+    worldRotation_ = glm::normalize(pose.rotation);
+    worldStale_ = false;
+}
+
+// The stale transforms on the way up end at a fresh ancestor or a root; they are refreshed top
+// down. A chain deeper than the fixed list (no allocation) first refreshes from its stale top.
+void Transform::RefreshWorld() const {
+    constexpr int MaxChain = 32;
+    const Transform* chain[MaxChain];
+    while (worldStale_) {
+        int depth = 0;
+        const Transform* top = this;
+        for (;;) {
+            chain[depth++] = top;
+            const Entity* parent = top->GetEntity().parent_;
+            if (!parent || !parent->transform_->worldStale_) break;
+            top = parent->transform_;
+            if (depth == MaxChain) {
+                while (const Entity* up = top->GetEntity().parent_) {
+                    if (!up->transform_->worldStale_) break;
+                    top = up->transform_;
+                }
+                top->RefreshOne();
+                depth = 0;
+                break;
+            }
+        }
+        for (int i = depth - 1; i >= 0; --i) chain[i]->RefreshOne();
     }
-    pose.rotation = glm::normalize(pose.rotation);
-    return pose;
+}
+
+Transform::WorldPose Transform::World() const {
+    if (worldStale_) RefreshWorld();
+    return {accumulated_.position, worldRotation_, accumulated_.scale};
 }
 
 Vec3 Transform::Position() const { return Parent() ? World().position : localPosition_; }
@@ -65,13 +101,13 @@ void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
     if (!parent) {
         localPosition_ = world;
         localRotation_ = glm::normalize(rotation);
-        ++version_;
+        Changed();
         return;
     }
     const WorldPose p = parent->World();
     localPosition_ = SafeInverse(p.scale) * (glm::inverse(p.rotation) * (world - p.position));
     localRotation_ = glm::normalize(glm::inverse(p.rotation) * rotation);
-    ++version_;
+    Changed();
 }
 
 void Transform::SetRotation(Quat world) {
@@ -151,6 +187,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Engine* engine = Engine::CurrentOrNull();
     Scene* targetScene = newParent ? newParent->scene_ : self.scene_;
     self.parent_ = newParent;
+    MarkWorldStale();
     if (newParent) newParent->children_.push_back(std::move(owned));
     else targetScene->AdoptRoot(std::move(owned));
     if (engine && targetScene != self.scene_) engine->SetSceneRecursive(self, targetScene);
@@ -161,7 +198,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         SetPosition(worldPos);
     }
-    ++version_;
+    Changed();
     if (engine) engine->PropagateActive(self);
 }
 
