@@ -78,10 +78,15 @@ private:
     std::vector<std::unique_ptr<Entity>> children_;
 };
 
+static_assert(std::is_final_v<Transform>, "GetComponent passes the transform over for types it cannot be");
+// Transform is final, so it is a T only when T is Transform or one of its bases: for any other
+// T its dynamic_cast (a walk of the type's bases, and every entity has one) is passed over.
 template <class T>
 T* Entity::GetComponent() const {
     for (auto& c : components_) {
         if (c->destroyed_) continue;
+        if constexpr (!std::is_base_of_v<T, Transform>)
+            if (c.get() == transform_) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     }
     return nullptr;
@@ -91,6 +96,8 @@ template <class T>
 void Entity::GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_) {
         if (c->destroyed_) continue;
+        if constexpr (!std::is_base_of_v<T, Transform>)
+            if (c.get() == transform_) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
 }
