@@ -26,8 +26,7 @@ private:
 
 class ObjectSlots {
 public:
-    // Every Ref look-up comes here: the table is fetched once (it sits behind a function-local
-    // static, whose guard each call checks).
+    // Every Ref look-up comes here, so the table is reached inline and once per look-up.
     static bool Alive(uint32_t slot, uint32_t generation) { return Find(entries(), slot, generation) != nullptr; }
     static Object* At(uint32_t slot, uint32_t generation) {
         const Entry* e = Find(entries(), slot, generation);
@@ -51,7 +50,11 @@ private:
         const Entry& e = table[slot];
         return e.generation == generation && e.live ? &e : nullptr;
     }
-    static std::vector<Entry>& entries();
+    static std::vector<Entry>& entries() {
+        // Slot 0 is never handed out, so a default Ref {0, 0} can never match a live object.
+        static std::vector<Entry> table(1);
+        return table;
+    }
     static std::vector<uint32_t>& freeList();
     static std::size_t& liveCount();
 };

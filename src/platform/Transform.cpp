@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sb {
 
@@ -14,17 +15,29 @@ Vec3 SafeInverse(Vec3 s) {
 }
 } // namespace
 
+namespace {
+// Whether a stored value is written with the very same bits: the world poses below still hold
+// (an animator writes every bone each frame, most of them unchanged).
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+} // namespace
+
+// Every write counts as a change of this transform's own values (physics wakes a body written
+// by game code, even with the placement it had); only a write of other bits makes world poses stale.
 void Transform::SetLocalPosition(Vec3 p) {
+    const bool same = SameBits(localPosition_, p);
     localPosition_ = p;
-    Changed();
+    Changed(same);
 }
 void Transform::SetLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
-    Changed();
+    const Quat n = glm::normalize(q);
+    const bool same = SameBits(localRotation_, n);
+    localRotation_ = n;
+    Changed(same);
 }
 void Transform::SetLocalScale(Vec3 s) {
+    const bool same = SameBits(localScale_, s);
     localScale_ = s;
-    Changed();
+    Changed(same);
 }
 Vec3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
@@ -51,13 +64,18 @@ void Transform::RefreshOne() const {
     pose.rotation = pose.rotation * localRotation_;
     pose.scale *= localScale_;
     accumulated_ = pose;
-    worldRotation_ = glm::normalize(pose.rotation);
     worldStale_ = false;
+    rotationPending_ = true; // normalized when read: most bones above a body are only built on
 }
 
 // The stale transforms on the way up end at a fresh ancestor or a root; they are refreshed top
 // down. A chain deeper than the fixed list (no allocation) first refreshes from its stale top.
 void Transform::RefreshWorld() const {
+    // Most often only this one is stale (a body moved, a bone turned below fresh ones).
+    if (const Entity* parent = GetEntity().parent_; !parent || !parent->transform_->worldStale_) {
+        RefreshOne();
+        return;
+    }
     constexpr int MaxChain = 32;
     const Transform* chain[MaxChain];
     while (worldStale_) {
@@ -84,6 +102,10 @@ void Transform::RefreshWorld() const {
 
 Transform::WorldPose Transform::World() const {
     if (worldStale_) RefreshWorld();
+    if (rotationPending_) {
+        worldRotation_ = glm::normalize(accumulated_.rotation);
+        rotationPending_ = false;
+    }
     return {accumulated_.position, worldRotation_, accumulated_.scale};
 }
 
@@ -98,16 +120,19 @@ void Transform::SetPosition(Vec3 world) {
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
     const Transform* parent = Parent();
+    Vec3 position = world;
+    Quat local;
     if (!parent) {
-        localPosition_ = world;
-        localRotation_ = glm::normalize(rotation);
-        Changed();
-        return;
+        local = glm::normalize(rotation);
+    } else {
+        const WorldPose p = parent->World();
+        position = SafeInverse(p.scale) * (glm::inverse(p.rotation) * (world - p.position));
+        local = glm::normalize(glm::inverse(p.rotation) * rotation);
     }
-    const WorldPose p = parent->World();
-    localPosition_ = SafeInverse(p.scale) * (glm::inverse(p.rotation) * (world - p.position));
-    localRotation_ = glm::normalize(glm::inverse(p.rotation) * rotation);
-    Changed();
+    const bool same = SameBits(localPosition_, position) && SameBits(localRotation_, local);
+    localPosition_ = position;
+    localRotation_ = local;
+    Changed(same);
 }
 
 void Transform::SetRotation(Quat world) {

@@ -85,9 +85,9 @@ public:
     void ParentChanged() { MarkWorldStale(); }
 
 private:
-    void Changed() {
+    void Changed(bool sameBits = false) {
         ++version_;
-        MarkWorldStale();
+        if (!sameBits) MarkWorldStale();
     }
     void MarkWorldStale();
     void RefreshWorld() const;
@@ -101,7 +101,8 @@ private:
     // The world pose as it builds from the root down: the rotation before normalizing is what
     // the children build on, so each keeps exactly the numbers the walk from the root gave.
     mutable WorldPose accumulated_;
-    mutable Quat worldRotation_{1, 0, 0, 0}; // accumulated_.rotation normalized
+    mutable Quat worldRotation_{1, 0, 0, 0}; // accumulated_.rotation normalized, once asked for
+    mutable bool rotationPending_ = false;
     // Stale implies every descendant is stale too (a read refreshes the ancestors first), so
     // marking stops at a transform already stale.
     mutable bool worldStale_ = true;
