@@ -157,6 +157,7 @@ void PhysicsBodies::Refresh(RigidBody& b) {
 void PhysicsBodies::ApplySettings(RigidBody& b) {
     BodyBinding& k = b.Binding();
     btRigidBody* rb = k.body.get();
+    k.pushedWorldVersion = ~0ull; // a body that was dynamic may stand where Bullet moved it
     int flags = rb->getCollisionFlags();
     btVector3 inertia(0, 0, 0);
     if (b.IsKinematic()) {
