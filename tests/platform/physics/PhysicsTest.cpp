@@ -250,7 +250,7 @@ TEST_F(Physics, KinematicBodyFollowsItsTransformReportsItsVelocityAndFallsOnceDy
 
 // Bullet is only given the placements that changed: whatever moved a kinematic body, a static
 // collider or a trigger (itself, a parent, a teleport, a change while it was out of the world,
-// a spell as a dynamic body, a new center), the step after it finds it where its transform says.
+// a while as a dynamic body, a new center), the step after it finds it where its transform says.
 TEST_F(Physics, KinematicBodiesStaticCollidersAndTriggersStandWhereTheirTransformsPutThem) {
     enum Kind { KinematicBody, StaticCollider, Trigger };
     struct Case {
