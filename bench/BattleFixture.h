@@ -64,7 +64,8 @@ struct Battle : IEventHandler {
     // With `sound`, the loopback device renders on the frame clock, as in a headless run.
     explicit Battle(int level, bool sound = false) {
         dir = std::filesystem::temp_directory_path() / ("stillblade-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
         saves = std::make_unique<SaveStore>(dir);
         saves->SetInt(Tags::SaveKeys::LevelsCompletedCount, level);
         Services::SetSaveStore(saves.get());
@@ -98,10 +99,15 @@ struct Battle : IEventHandler {
                 if (HealthComponent* h = enemy->GetHealthComponent()) h->SetHealth(1 << 30);
             }
     }
+    // The save store goes (its writer thread finishing what it was writing) before its folder:
+    // removed under a write in progress, the folder was not empty and the program ended on the
+    // uncaught error (half the runs under valgrind, which slows that thread).
     ~Battle() override {
         engine.reset();
         Services::SetSaveStore(nullptr);
-        std::filesystem::remove_all(dir);
+        saves.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     void OnEvent(std::string_view, std::span<const std::any>) override { started = true; }
     static LevelController* Controller() {

@@ -213,6 +213,7 @@ std::unique_ptr<Entity> Assets::CloneShape(const Entity& src, RemapTable& remap,
     for (auto& child : src.children_) {
         auto c = CloneShape(*child, remap, pairs);
         c->parent_ = e.get();
+        c->GetTransform().ParentChanged();
         e->children_.push_back(std::move(c));
     }
     return e;
@@ -239,6 +240,7 @@ Entity& Assets::Attach(std::unique_ptr<Entity> clone, Transform* parent) {
     if (parent) {
         Entity& p = parent->GetEntity();
         e.parent_ = &p;
+        e.GetTransform().ParentChanged();
         p.children_.push_back(std::move(clone));
         engine.SetSceneRecursive(e, p.scene_);
     } else {

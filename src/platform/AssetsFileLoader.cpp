@@ -162,6 +162,7 @@ void FileLoader::BuildChildren(Entity& e, const nlohmann::json& list, const std:
         auto child = BuildEntity(list[i], path + "/" + std::to_string(i), parentDepth + 1);
         if (!child) continue;
         child->parent_ = &e;
+        child->GetTransform().ParentChanged();
         e.children_.push_back(std::move(child));
     }
 }

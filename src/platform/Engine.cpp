@@ -485,6 +485,7 @@ std::unique_ptr<Entity> Engine::Detach(Entity& e) {
         std::unique_ptr<Entity> owned = std::move(*it);
         siblings.erase(it);
         e.parent_ = nullptr;
+        e.GetTransform().ParentChanged();
         return owned;
     }
     return e.scene_ ? e.scene_->ReleaseRoot(e) : nullptr;

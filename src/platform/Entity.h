@@ -3,10 +3,12 @@
 #include "platform/Object.h"
 #include "platform/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace sb {
@@ -80,11 +82,34 @@ private:
     std::vector<std::unique_ptr<Entity>> children_;
 };
 
+namespace detail {
+// dynamic_cast<T*> of a component, which walks the type's bases comparing names: a look-up up a
+// rig passes a dozen components that are no T. The types seen not to be a T are remembered (per
+// T, a few slots keyed by the dynamic type), so those cost one comparison; a cast that succeeds
+// is always made.
+template <class T>
+T* CastComponent(Component* c) {
+    constexpr std::size_t Slots = 32;
+    static const std::type_info* notA[Slots] = {};
+    const std::type_info* type = &typeid(*c);
+    const std::type_info*& slot = notA[(reinterpret_cast<std::uintptr_t>(type) >> 4) % Slots];
+    if (slot == type) return nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (!t) slot = type;
+    return t;
+}
+} // namespace detail
+
+static_assert(std::is_final_v<Transform>, "GetComponent passes the transform over for types it cannot be");
+// Transform is final, so it is a T only when T is Transform or one of its bases: for any other T
+// it is passed over.
 template <class T>
 T* Entity::GetComponent() const {
     for (auto& c : components_) {
         if (c->destroyed_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (!std::is_base_of_v<T, Transform>)
+            if (c.get() == transform_) continue;
+        if (auto* t = detail::CastComponent<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -93,7 +118,9 @@ template <class T>
 void Entity::GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_) {
         if (c->destroyed_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if constexpr (!std::is_base_of_v<T, Transform>)
+            if (c.get() == transform_) continue;
+        if (auto* t = detail::CastComponent<T>(c.get())) out.push_back(t);
     }
 }
 

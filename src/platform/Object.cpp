@@ -2,12 +2,6 @@
 
 namespace sb {
 
-std::vector<ObjectSlots::Entry>& ObjectSlots::entries() {
-    // Slot 0 is never handed out, so a default Ref {0, 0} can never match a live object.
-    static std::vector<Entry> table(1);
-    return table;
-}
-
 std::vector<uint32_t>& ObjectSlots::freeList() {
     static std::vector<uint32_t> list;
     return list;

@@ -26,11 +26,11 @@ private:
 
 class ObjectSlots {
 public:
-    static bool Alive(uint32_t slot, uint32_t generation) {
-        return slot < entries().size() && entries()[slot].generation == generation && entries()[slot].live;
-    }
+    // Every Ref look-up comes here, so the table is reached inline and once per look-up.
+    static bool Alive(uint32_t slot, uint32_t generation) { return Find(entries(), slot, generation) != nullptr; }
     static Object* At(uint32_t slot, uint32_t generation) {
-        return Alive(slot, generation) ? entries()[slot].object : nullptr;
+        const Entry* e = Find(entries(), slot, generation);
+        return e ? e->object : nullptr;
     }
     static std::size_t LiveCount() { return liveCount(); }
     // When no object lives, slots are handed out again from the lowest, as in a fresh program.
@@ -45,7 +45,16 @@ private:
         uint32_t generation = 1;
         bool live = false;
     };
-    static std::vector<Entry>& entries();
+    static const Entry* Find(const std::vector<Entry>& table, uint32_t slot, uint32_t generation) {
+        if (slot >= table.size()) return nullptr;
+        const Entry& e = table[slot];
+        return e.generation == generation && e.live ? &e : nullptr;
+    }
+    static std::vector<Entry>& entries() {
+        // Slot 0 is never handed out, so a default Ref {0, 0} can never match a live object.
+        static std::vector<Entry> table(1);
+        return table;
+    }
     static std::vector<uint32_t>& freeList();
     static std::size_t& liveCount();
 };

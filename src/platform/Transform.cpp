@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sb {
 
@@ -14,17 +15,29 @@ Vec3 SafeInverse(Vec3 s) {
 }
 } // namespace
 
+namespace {
+// Whether a stored value is written with the very same bits: the world poses below still hold
+// (an animator writes every bone each frame, most of them unchanged).
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+} // namespace
+
+// Every write counts as a change of this transform's own values (physics wakes a body written
+// by game code, even with the placement it had); only a write of other bits makes world poses stale.
 void Transform::SetLocalPosition(Vec3 p) {
+    const bool same = SameBits(localPosition_, p);
     localPosition_ = p;
-    ++version_;
+    Changed(same);
 }
 void Transform::SetLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
-    ++version_;
+    const Quat n = glm::normalize(q);
+    const bool same = SameBits(localRotation_, n);
+    localRotation_ = n;
+    Changed(same);
 }
 void Transform::SetLocalScale(Vec3 s) {
+    const bool same = SameBits(localScale_, s);
     localScale_ = s;
-    ++version_;
+    Changed(same);
 }
 Vec3 Transform::LocalEulerAngles() const { return math::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
@@ -34,21 +47,66 @@ Transform* Transform::Parent() const {
     return p ? &p->GetTransform() : nullptr;
 }
 
-Transform::WorldPose Transform::World() const {
-    // Trees are shallow; a fixed chain keeps this free of allocation.
-    constexpr int MaxDepth = 64;
-    const Entity* chain[MaxDepth];
-    int depth = 0;
-    for (const Entity* e = &GetEntity(); e && depth < MaxDepth; e = e->parent_) chain[depth++] = e;
+void Transform::MarkWorldStale() {
+    if (worldStale_) return; // and so is everything below it
+    worldStale_ = true;
+    ++worldVersion_;
+    for (const auto& child : GetEntity().children_) child->transform_->MarkWorldStale();
+}
+
+// One step down from the parent's accumulated pose (or from no placement at all at a root), in
+// the order the walk from the root takes, so the bits are those of that walk.
+void Transform::RefreshOne() const {
+    const Entity* parent = GetEntity().parent_;
     WorldPose pose;
-    for (int i = depth - 1; i >= 0; --i) {
-        const Transform& t = *chain[i]->transform_;
-        pose.position += pose.rotation * (pose.scale * t.localPosition_);
-        pose.rotation = pose.rotation * t.localRotation_;
-        pose.scale *= t.localScale_;
+    if (parent) pose = parent->transform_->accumulated_;
+    pose.position += pose.rotation * (pose.scale * localPosition_);
+    pose.rotation = pose.rotation * localRotation_;
+    pose.scale *= localScale_;
+    accumulated_ = pose;
+    worldStale_ = false;
+    rotationPending_ = true; // normalized when read: most bones above a body are only built on
+}
+
+// The stale transforms on the way up end at a fresh ancestor or a root; they are refreshed top
+// down. A chain deeper than the fixed list (no allocation) first refreshes from its stale top.
+void Transform::RefreshWorld() const {
+    // Most often only this one is stale (a body moved, a bone turned below fresh ones).
+    if (const Entity* parent = GetEntity().parent_; !parent || !parent->transform_->worldStale_) {
+        RefreshOne();
+        return;
     }
-    pose.rotation = glm::normalize(pose.rotation);
-    return pose;
+    constexpr int MaxChain = 32;
+    const Transform* chain[MaxChain];
+    while (worldStale_) {
+        int depth = 0;
+        const Transform* top = this;
+        for (;;) {
+            chain[depth++] = top;
+            const Entity* parent = top->GetEntity().parent_;
+            if (!parent || !parent->transform_->worldStale_) break;
+            top = parent->transform_;
+            if (depth == MaxChain) {
+                while (const Entity* up = top->GetEntity().parent_) {
+                    if (!up->transform_->worldStale_) break;
+                    top = up->transform_;
+                }
+                top->RefreshOne();
+                depth = 0;
+                break;
+            }
+        }
+        for (int i = depth - 1; i >= 0; --i) chain[i]->RefreshOne();
+    }
+}
+
+Transform::WorldPose Transform::World() const {
+    if (worldStale_) RefreshWorld();
+    if (rotationPending_) {
+        worldRotation_ = glm::normalize(accumulated_.rotation);
+        rotationPending_ = false;
+    }
+    return {accumulated_.position, worldRotation_, accumulated_.scale};
 }
 
 Vec3 Transform::Position() const { return Parent() ? World().position : localPosition_; }
@@ -62,16 +120,19 @@ void Transform::SetPosition(Vec3 world) {
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
     const Transform* parent = Parent();
+    Vec3 position = world;
+    Quat local;
     if (!parent) {
-        localPosition_ = world;
-        localRotation_ = glm::normalize(rotation);
-        ++version_;
-        return;
+        local = glm::normalize(rotation);
+    } else {
+        const WorldPose p = parent->World();
+        position = SafeInverse(p.scale) * (glm::inverse(p.rotation) * (world - p.position));
+        local = glm::normalize(glm::inverse(p.rotation) * rotation);
     }
-    const WorldPose p = parent->World();
-    localPosition_ = SafeInverse(p.scale) * (glm::inverse(p.rotation) * (world - p.position));
-    localRotation_ = glm::normalize(glm::inverse(p.rotation) * rotation);
-    ++version_;
+    const bool same = SameBits(localPosition_, position) && SameBits(localRotation_, local);
+    localPosition_ = position;
+    localRotation_ = local;
+    Changed(same);
 }
 
 void Transform::SetRotation(Quat world) {
@@ -151,6 +212,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Engine* engine = Engine::CurrentOrNull();
     Scene* targetScene = newParent ? newParent->scene_ : self.scene_;
     self.parent_ = newParent;
+    MarkWorldStale();
     if (newParent) newParent->children_.push_back(std::move(owned));
     else targetScene->AdoptRoot(std::move(owned));
     if (engine && targetScene != self.scene_) engine->SetSceneRecursive(self, targetScene);
@@ -161,7 +223,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         SetPosition(worldPos);
     }
-    ++version_;
+    Changed();
     if (engine) engine->PropagateActive(self);
 }
 

@@ -8,9 +8,12 @@ namespace sb {
 
 enum class Space { Self, World };
 
-// Placement of an entity: local position, rotation and scale relative to its parent. World values
-// are derived on demand by walking up the parents (trees here are a few levels deep), so nothing
-// can go stale. The ordered children are the entity's children; the entity owns them.
+// Placement of an entity: local position, rotation and scale relative to its parent. The world
+// pose is derived on demand from the root down and kept until this transform or one above it
+// changes: every change marks the transform and its whole subtree stale, and the next read
+// recomputes from the nearest fresh ancestor. A bone deep in a rig costs one step from its
+// parent, not a walk from the root, and a pose read many times a frame is computed once. The
+// ordered children are the entity's children; the entity owns them.
 class Transform final : public Component {
 public:
     std::string_view TypeName() const override { return "Transform"; }
@@ -72,12 +75,37 @@ public:
     // Bumped on every change of this transform's own values; physics compares it to notice
     // placements written by game code.
     uint64_t Version() const { return version_; }
+    // Changes whenever the world pose may have changed since it was last read (this transform's
+    // own values, an ancestor's, or its parent): a reader that keeps the number from right after a
+    // read knows, while it is the same, that World() would give the very same bits.
+    uint64_t WorldVersion() const { return worldVersion_; }
+
+    // The entity's parent link changed (set by the engine's loaders and detach): the world pose
+    // of this subtree is recomputed at the next read.
+    void ParentChanged() { MarkWorldStale(); }
 
 private:
+    void Changed(bool sameBits = false) {
+        ++version_;
+        if (!sameBits) MarkWorldStale();
+    }
+    void MarkWorldStale();
+    void RefreshWorld() const;
+    void RefreshOne() const;
+
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     uint64_t version_ = 0;
+    uint64_t worldVersion_ = 0;
+    // The world pose as it builds from the root down: the rotation before normalizing is what
+    // the children build on, so each keeps exactly the numbers the walk from the root gave.
+    mutable WorldPose accumulated_;
+    mutable Quat worldRotation_{1, 0, 0, 0}; // accumulated_.rotation normalized, once asked for
+    mutable bool rotationPending_ = false;
+    // Stale implies every descendant is stale too (a read refreshes the ancestors first), so
+    // marking stops at a transform already stale.
+    mutable bool worldStale_ = true;
 };
 
 } // namespace sb

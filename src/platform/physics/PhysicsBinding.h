@@ -36,6 +36,10 @@ struct ColliderBinding {
     bool registered = false;
     bool parked = false;                           // standalone stays in the world, filtered out
     int compoundIndex = -1;
+    // What the standalone's placement was last checked against: while the transform's world
+    // version and the center are these, its placement in Bullet is already the one they give.
+    uint64_t syncedWorldVersion = ~0ull;
+    std::array<uint32_t, 3> syncedCenter{}; // the center's bits
 };
 
 struct BodyBinding {
@@ -52,10 +56,17 @@ struct BodyBinding {
     std::vector<Collider*> triggers;
     bool shapeDirty = true;
     uint64_t writtenVersion = ~0ull; // transform version right after the step wrote it
+    // A kinematic body's: the transform's world version when its pose was last given to Bullet,
+    // which has held that very placement since (nothing else moves a kinematic body).
+    uint64_t pushedWorldVersion = ~0ull;
     Vec3 pendingVelocity{0}; // set while the body is not in the world, given to Bullet when it joins
     Vec3 stepStartVelocity{0}; // contacts report the approach speed, before the solver's response
-    Vec3 previousPosition{0};
-    Quat previousRotation{1, 0, 0, 0};
+    // The placement before the last step. The step keeps Bullet's own numbers (a copy of its
+    // transform) and they become a position and rotation only when asked for, which few are.
+    alignas(16) std::array<float, 16> stepStartPlacement{};
+    mutable bool stepStartPending = false; // stepStartPlacement not turned into the two below yet
+    mutable Vec3 previousPosition{0};
+    mutable Quat previousRotation{1, 0, 0, 0};
     Vec3 sweepFrom{0}; // where a continuous body stood before the step
 };
 

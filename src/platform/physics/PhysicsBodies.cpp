@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsBinding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sb {
 
@@ -45,7 +46,9 @@ void PhysicsBodies::Add(RigidBody& b) {
     k.body->setInterpolationWorldTransform(k.body->getWorldTransform());
     k.previousPosition = t.Position();
     k.previousRotation = t.Rotation();
+    k.stepStartPending = false;
     k.writtenVersion = t.Version();
+    k.pushedWorldVersion = ~0ull;
     bodies_.push_back(&b);
     if (parked) Unpark(b);
     else Refresh(b);
@@ -154,6 +157,7 @@ void PhysicsBodies::Refresh(RigidBody& b) {
 void PhysicsBodies::ApplySettings(RigidBody& b) {
     BodyBinding& k = b.Binding();
     btRigidBody* rb = k.body.get();
+    k.pushedWorldVersion = ~0ull; // a body that was dynamic may stand where Bullet moved it
     int flags = rb->getCollisionFlags();
     btVector3 inertia(0, 0, 0);
     if (b.IsKinematic()) {
@@ -271,12 +275,17 @@ void PhysicsBodies::SyncBeforeStep(float step) {
         BodyBinding& k = b->Binding();
         btRigidBody* rb = k.body.get();
         const Transform& t = b->GetTransform();
-        k.previousPosition = FromBt(rb->getWorldTransform().getOrigin());
-        k.previousRotation = FromBt(rb->getWorldTransform().getRotation());
+        std::memcpy(k.stepStartPlacement.data(), static_cast<const void*>(&rb->getWorldTransform()), sizeof(btTransform));
+        k.stepStartPending = true;
         k.stepStartVelocity = FromBt(rb->getLinearVelocity());
         if (b->IsKinematic()) {
-            // Bullet derives the velocity of this move from the last two placements.
-            rb->setWorldTransform(EntityWorld(t));
+            // Bullet derives the velocity of this move from the last two placements. A pose that
+            // has not changed since it was given is still Bullet's, to the bit: giving it again
+            // would change nothing.
+            if (t.WorldVersion() != k.pushedWorldVersion) {
+                rb->setWorldTransform(EntityWorld(t));
+                k.pushedWorldVersion = t.WorldVersion();
+            }
             continue;
         }
         if (t.Version() != k.writtenVersion) {

@@ -4,6 +4,9 @@
 #include "platform/physics/PhysicsBinding.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 namespace sb {
 
@@ -69,6 +72,7 @@ void PhysicsColliders::AddStandalone(Collider& c) {
     }
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ColliderWorld(c));
+    k.syncedWorldVersion = ~0ull;
     int group = 0, mask = 0;
     core_.FilterFor(c.GetEntity(), group, mask);
     core_.world->addCollisionObject(obj.get(), group, mask);
@@ -99,6 +103,7 @@ void PhysicsColliders::UnparkStandalone(Collider& c) {
     btCollisionObject& o = *k.standalone;
     o.setWorldTransform(ColliderWorld(c));
     o.setInterpolationWorldTransform(o.getWorldTransform());
+    k.syncedWorldVersion = ~0ull;
     core_.Reveal(o, c.GetEntity());
     std::erase(parked_, &c);
     k.parked = false;
@@ -168,12 +173,19 @@ void PhysicsColliders::Attach(Collider& c) {
     }
 }
 
+// Only standalones whose transform (or an ancestor) or center changed since they were last
+// checked are looked at: the others' placements are the ones they would get again.
 void PhysicsColliders::SyncStandalones() {
     for (Collider* c : colliders_) {
-        const ColliderBinding& k = c->Binding();
+        ColliderBinding& k = c->Binding();
         btCollisionObject* o = k.standalone.get();
         if (!o || k.parked) continue;
+        const Transform& t = c->GetTransform();
+        const auto center = std::bit_cast<std::array<uint32_t, 3>>(c->Center());
+        if (t.WorldVersion() == k.syncedWorldVersion && center == k.syncedCenter) continue;
         const btTransform now = ColliderWorld(*c);
+        k.syncedWorldVersion = t.WorldVersion();
+        k.syncedCenter = center;
         if (now.getOrigin() == o->getWorldTransform().getOrigin() &&
             now.getRotation() == o->getWorldTransform().getRotation())
             continue;

@@ -8,6 +8,7 @@
 namespace sb {
 
 PhysicsContacts::PhysicsContacts() {
+    touches_.reserve(256);
     current_.reserve(256);
     previous_.reserve(256);
     previousSwap_.reserve(256);
@@ -15,6 +16,7 @@ PhysicsContacts::PhysicsContacts() {
 }
 
 void PhysicsContacts::Gather(btCollisionDispatcher& dispatcher) {
+    touches_.clear();
     current_.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -33,37 +35,34 @@ void PhysicsContacts::Gather(btCollisionDispatcher& dispatcher) {
                 normalOnA = -normalOnA;
                 point = FromBt(p.getPositionWorldOnA());
             }
-            PairContact pc{{Id(a), Id(b)}, a, b, {}, 1};
-            pc.points[0] = ContactPoint{point, normalOnA, p.getDistance()};
-            current_.push_back(pc);
+            current_.push_back(Slot{{Id(a), Id(b)}, static_cast<uint32_t>(touches_.size())});
+            touches_.push_back(Touch{a, b, ContactPoint{point, normalOnA, p.getDistance()}});
         }
     }
-    MergePairs();
+    // The points of one pair (several manifolds, several points) go into one record, pairs in
+    // key order.
+    std::sort(current_.begin(), current_.end(), [](const Slot& x, const Slot& y) { return x.key < y.key; });
 
+    // Both lists are in key order: one walk along the last step's pairs finds which are new.
     entered_.clear();
-    for (const PairContact& pc : current_) {
-        if (std::binary_search(previous_.begin(), previous_.end(), pc.key)) continue;
-        entered_.push_back(Enter{Ref<Collider>(pc.a), Ref<Collider>(pc.b), pc.points, pc.count,
-                                 pc.a->IsTrigger() || pc.b->IsTrigger()});
-    }
     previousSwap_.clear();
-    for (const PairContact& pc : current_) previousSwap_.push_back(pc.key);
-    previous_.swap(previousSwap_);
-}
-
-// The points of one pair (several manifolds, several points) go into one record, pairs in key order.
-void PhysicsContacts::MergePairs() {
-    std::sort(current_.begin(), current_.end(), [](auto& x, auto& y) { return x.key < y.key; });
-    size_t out = 0;
-    for (size_t i = 0; i < current_.size(); ++i) {
-        if (out > 0 && current_[out - 1].key == current_[i].key) {
-            PairContact& into = current_[out - 1];
-            if (into.count < Collision::MaxContacts) into.points[static_cast<size_t>(into.count++)] = current_[i].points[0];
-        } else {
-            current_[out++] = current_[i];
+    size_t before = 0;
+    for (size_t i = 0; i < current_.size();) {
+        const Key key = current_[i].key;
+        size_t end = i + 1;
+        while (end < current_.size() && current_[end].key == key) ++end;
+        previousSwap_.push_back(key);
+        while (before < previous_.size() && previous_[before] < key) ++before;
+        if (before == previous_.size() || previous_[before] != key) {
+            const Touch& first = touches_[current_[i].touch];
+            Enter& e = entered_.emplace_back(Enter{Ref<Collider>(first.a), Ref<Collider>(first.b), {}, 0,
+                                                  first.a->IsTrigger() || first.b->IsTrigger()});
+            for (size_t j = i; j < end && e.count < Collision::MaxContacts; ++j)
+                e.points[static_cast<size_t>(e.count++)] = touches_[current_[j].touch].point;
         }
+        i = end;
     }
-    current_.resize(out);
+    previous_.swap(previousSwap_);
 }
 
 void PhysicsContacts::Forget(const Collider& c) {

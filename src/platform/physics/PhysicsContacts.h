@@ -29,12 +29,18 @@ public:
 
 private:
     using Key = std::pair<uint64_t, uint64_t>;
-    struct PairContact {
-        Key key;
+    // One overlapping point of a pair, as read from a manifold.
+    struct Touch {
         Collider* a;
         Collider* b;
-        std::array<ContactPoint, Collision::MaxContacts> points;
-        int count;
+        ContactPoint point;
+    };
+    // What is sorted: the pair's key and where its point is. Sorting these small records by key
+    // orders the points exactly as sorting the points themselves would (the sort only looks at
+    // keys), for a fraction of the moves.
+    struct Slot {
+        Key key;
+        uint32_t touch;
     };
     struct Enter {
         Ref<Collider> a;
@@ -44,10 +50,10 @@ private:
         bool trigger;
     };
 
-    void MergePairs();
     void Deliver(Collider& self, Collider& other, const Enter& e, bool selfIsA);
 
-    std::vector<PairContact> current_;
+    std::vector<Touch> touches_;
+    std::vector<Slot> current_;
     std::vector<Key> previous_;
     std::vector<Key> previousSwap_;
     std::vector<Enter> entered_;

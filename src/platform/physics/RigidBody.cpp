@@ -6,6 +6,8 @@
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsWorld.h"
 
+#include <cstring>
+
 namespace sb {
 
 RigidBody::RigidBody() = default;
@@ -147,6 +149,29 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
     binding_.body->activate(true);
 }
 
+namespace {
+static_assert(sizeof(btTransform) == sizeof(BodyBinding::stepStartPlacement), "the kept placement holds a btTransform");
+
+void SettlePrevious(const BodyBinding& k) {
+    if (!k.stepStartPending) return;
+    btTransform t;
+    std::memcpy(static_cast<void*>(&t), k.stepStartPlacement.data(), sizeof t);
+    k.previousPosition = FromBt(t.getOrigin());
+    k.previousRotation = FromBt(t.getRotation());
+    k.stepStartPending = false;
+}
+} // namespace
+
+Vec3 RigidBody::PreviousPosition() const {
+    SettlePrevious(binding_);
+    return binding_.previousPosition;
+}
+
+Quat RigidBody::PreviousRotation() const {
+    SettlePrevious(binding_);
+    return binding_.previousRotation;
+}
+
 Vec3 RigidBody::Position() const { return GetTransform().Position(); }
 Quat RigidBody::Rotation() const { return GetTransform().Rotation(); }
 
@@ -159,6 +184,7 @@ void RigidBody::SetPosition(Vec3 p) {
         binding_.body->setInterpolationWorldTransform(t);
         binding_.body->activate(true);
         binding_.writtenVersion = GetTransform().Version();
+        binding_.pushedWorldVersion = ~0ull;
     }
 }
 

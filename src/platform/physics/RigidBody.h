@@ -51,8 +51,8 @@ public:
     const std::vector<Collider*>& SolidColliders() const { return binding_.solids; }
 
     // Placement before and after the last physics step, for smooth rendering between steps.
-    Vec3 PreviousPosition() const { return binding_.previousPosition; }
-    Quat PreviousRotation() const { return binding_.previousRotation; }
+    Vec3 PreviousPosition() const;
+    Quat PreviousRotation() const;
 
     // Hands the freezes and gravity to the Bullet body; the physics world calls it again when the
     // world's gravity or the body's mode changes.

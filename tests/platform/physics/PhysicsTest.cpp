@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,76 @@ TEST_F(Physics, KinematicBodyFollowsItsTransformReportsItsVelocityAndFallsOnceDy
     Run(10);
     EXPECT_LT(e.GetTransform().Position().y, 4.9f);
     EXPECT_NEAR(rb.Mass(), 1, 1e-6) << "the authored mass is back";
+}
+
+// Bullet is only given the placements that changed: whatever moved a kinematic body, a static
+// collider or a trigger (itself, a parent, a teleport, a change while it was out of the world,
+// a while as a dynamic body, a new center), the step after it finds it where its transform says.
+TEST_F(Physics, KinematicBodiesStaticCollidersAndTriggersStandWhereTheirTransformsPutThem) {
+    enum Kind { KinematicBody, StaticCollider, Trigger };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void(Entity& parent, Entity& self)> move;
+    };
+    const std::vector<Case> cases = {
+        {"kinematic, moved itself", KinematicBody, [](Entity&, Entity& s) { s.GetTransform().SetPosition({3, 0, s.GetTransform().Position().z}); }},
+        {"kinematic, its parent moved", KinematicBody, [](Entity& p, Entity&) { p.GetTransform().Translate({2.5f, 0, 0}, Space::World); }},
+        {"kinematic, its parent turned", KinematicBody, [](Entity& p, Entity& s) {
+             s.GetTransform().SetLocalPosition({0, 0, 2});
+             p.GetTransform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"kinematic, teleported", KinematicBody, [](Entity&, Entity& s) { s.GetComponent<RigidBody>()->SetPosition({4, 0, s.GetTransform().Position().z}); }},
+        {"kinematic, moved while out of the world", KinematicBody, [](Entity&, Entity& s) {
+             s.SetActive(false);
+             s.GetTransform().Translate({1.5f, 0, 0}, Space::World);
+             s.SetActive(true);
+         }},
+        {"kinematic, dynamic for a while", KinematicBody, [](Entity&, Entity& s) {
+             s.GetComponent<RigidBody>()->SetKinematic(false);
+             s.GetComponent<RigidBody>()->SetVelocity({20, 0, 0});
+             Engine::Current().Step(0.02);
+             s.GetComponent<RigidBody>()->SetKinematic(true);
+         }},
+        {"kinematic, written unchanged, then its parent moved", KinematicBody, [](Entity& p, Entity& s) {
+             s.GetTransform().SetLocalPosition(s.GetTransform().LocalPosition());
+             Engine::Current().Step(0.02);
+             p.GetTransform().Translate({1, 0, 0}, Space::World);
+         }},
+        {"static collider, its parent moved", StaticCollider, [](Entity& p, Entity&) { p.GetTransform().Translate({2, 0, 0}, Space::World); }},
+        {"static collider, new center", StaticCollider, [](Entity&, Entity& s) { s.GetComponent<BoxCollider>()->SetCenter({1.25f, 0, 0}); }},
+        {"trigger, its parent moved", Trigger, [](Entity& p, Entity&) { p.GetTransform().Translate({3.5f, 0, 0}, Space::World); }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const float z = 3.0f * static_cast<float>(i);
+        Entity& parent = Make("Parent", {0, 0, z});
+        Entity& self = Make(c.name, {0, 0, z});
+        self.GetTransform().SetParent(&parent.GetTransform());
+        if (c.kind == KinematicBody) Body(self, 1, false).SetKinematic(true);
+        Box(self, {1, 1, 1}, c.kind == Trigger);
+        parent.SetActive(true);
+        self.SetActive(true);
+        Run(2);
+        // Where the ray from x = -10 meets the box's near face: its center from the transform.
+        auto nearFace = [&] {
+            const BoxCollider& box = *self.GetComponent<BoxCollider>();
+            return self.GetTransform().TransformPoint(box.Center()).x - 0.5f + 10;
+        };
+        auto firstHit = [&] {
+            auto hits = PhysicsWorld::Get().RaycastAll({-10, 0, self.GetTransform().Position().z}, {1, 0, 0}, 30);
+            return hits.empty() ? -1.0f : hits[0].distance;
+        };
+        EXPECT_NEAR(firstHit(), nearFace(), 0.01f) << c.name << ", before the move";
+        const float before = nearFace();
+        c.move(parent, self);
+        Run(1);
+        EXPECT_NEAR(firstHit(), nearFace(), 0.01f) << c.name;
+        EXPECT_GT(nearFace() - before, 0.3f) << c.name << ": the case moves the box";
+        Run(2);
+        EXPECT_NEAR(firstHit(), nearFace(), 0.01f) << c.name << ", steps later";
+        parent.SetActive(false); // out of the next case's way
+    }
 }
 
 TEST_F(Physics, RaycastAllReturnsEveryHitAndHonoursMasksLayersAndTriggers) {
