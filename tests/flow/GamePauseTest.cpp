@@ -104,7 +104,7 @@ protected:
 
 TEST_F(GamePauseFlow, ThePauseButtonEscapePAndBackPauseAndTheResumeButtonOrTheKeyAgainResumes) {
     StartFromMenu();
-    enum class How { Button, Escape, P, Back };
+    enum class How { Button, Escape, P, Back, Enter, Space };
     struct Row {
         const char* what;
         How open, close;
@@ -115,6 +115,8 @@ TEST_F(GamePauseFlow, ThePauseButtonEscapePAndBackPauseAndTheResumeButtonOrTheKe
         {"P, Resume", How::P, How::Button},
         {"back, back", How::Back, How::Back},
         {"pause button, Escape", How::Button, How::Escape},
+        {"Escape, Enter (the Resume button's key)", How::Escape, How::Enter},
+        {"back, Space", How::Back, How::Space},
     };
     auto act = [this](How how, bool open) {
         switch (how) {
@@ -125,6 +127,8 @@ TEST_F(GamePauseFlow, ThePauseButtonEscapePAndBackPauseAndTheResumeButtonOrTheKe
         case How::Escape: Tap(Key::Escape); break;
         case How::P: Tap(Key::P); break;
         case How::Back: Tap(Key::Back); break;
+        case How::Enter: Tap(Key::Enter); break;
+        case How::Space: Tap(Key::Space); break;
         }
     };
     for (const Row& r : rows) {
@@ -299,7 +303,8 @@ TEST_F(GamePauseHeard, PausedFramesAllocateNothing) {
             if (f % 20 == 5) Pointer::Move(backdrop + Vec2(40, 10));
             if (f % 20 == 10) Pointer::Release();
             if (f % 30 == 0) Keyboard::LoseFocus(), Keyboard::GainFocus(); // never resumes
-            if (f % 50 == 0) Keyboard::Press(Key::Space), Keyboard::Release(Key::Space);
+            // Space and Enter now press Resume: their traffic here is ups without downs (dropped).
+            if (f % 50 == 0) Keyboard::Release(Key::Space), Keyboard::Release(Key::Enter);
             Frames(1);
         }
     };
