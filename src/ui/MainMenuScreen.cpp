@@ -12,6 +12,7 @@ SB_REGISTER_COMPONENT(MainMenuScreen);
 void MainMenuScreen::Reflect(Fields& f) {
     f("startButton", startButton);
     f("noticeText", noticeText);
+    f("noticePanel", noticePanel);
     f("laterSaveNotice", laterSaveNotice);
 }
 
@@ -22,6 +23,7 @@ void MainMenuScreen::OnActivate() {
     const SaveStore* saves = Services::Saves();
     const bool tell = !noticeShown_ && saves && saves->WritesHeld() && !laterSaveNotice.empty();
     notice->text = tell ? laterSaveNotice : std::string();
+    if (Entity* panel = noticePanel.Get()) panel->SetActive(tell);
     if (tell) noticeShown_ = true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Entity.h"
 #include "platform/Ref.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -21,6 +22,7 @@ public:
 
     Ref<Button> startButton;
     Ref<Text> noticeText;         // optional
+    Ref<Entity> noticePanel;      // optional: shown with the notice only
     std::string laterSaveNotice; // the line, from the template
 
     bool NoticeShown() const { return noticeShown_; }

@@ -21,7 +21,7 @@ protected:
         saves = std::make_unique<SaveStore>(saveDir);
         Services::SetSaveStore(saves.get());
     }
-    std::string Notice() { return TextOf("Notice"); }
+    std::string Notice() { return TextOf("Notice/Text"); }
 };
 
 TEST_P(MainMenuNotice, ALaterVersionsSaveIsToldOnceOnTheMainMenu) {
