@@ -192,6 +192,8 @@ void Engine::PausedFrame() {
     FlushStarts(true);
     RunSystems(FrameStep::UiInput, [](EngineSystem& s) { s.UiInput(); });
     RunList(UpdateList, true);
+    const float ui = time_.uiFrameTime;
+    RunSystems(FrameStep::WhilePaused, [ui](EngineSystem& s) { s.WhilePaused(ui); });
     RunSystems(FrameStep::Render, [](EngineSystem& s) { s.Render(); });
     pastRender_ = true;
     // What the pause screen asked for (a restart, the main menu) unloads and goes at the end of

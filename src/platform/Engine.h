@@ -62,8 +62,9 @@ public:
     // Pauses the world from the next frame on, until Resume (the frame in progress finishes as
     // the world's). A paused frame runs the input step, the starts and OnUpdate of the components
     // that update while paused (Component::UpdatesWhilePaused: the UI), the UI input step, the
+    // systems' WhilePaused (the sound: the UI's clicks and the ducked music play on), the
     // picture, and the scene loads and destruction that the UI asked for; and nothing of the
-    // world: no physics step, hook, routine, timer, tween, animation, particle or sound advances,
+    // world: no physics step, hook, routine, timer, tween, animation, particle or world sound advances,
     // game and real time and the frame count stand still (the clock's time since the last frame
     // is taken out of the world's real time), and the time scale is left as it is. The world's
     // frames after a pause are therefore those it would have had without it. Asking twice is

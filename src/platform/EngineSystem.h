@@ -20,6 +20,9 @@ public:
     virtual void UiInput() {}
     virtual void Animate(float /*frameTime*/) {}
     virtual void AfterUpdates(float /*frameTime*/, float /*realFrameTime*/) {}
+    // A paused frame's stand-in for AfterUpdates, after the UI's updates: only systems that
+    // serve the UI while the world stands (the sound, whose UI clicks and music go on) list it.
+    virtual void WhilePaused(float /*uiFrameTime*/) {}
     virtual void Render() {}
 };
 

@@ -15,6 +15,7 @@ enum class FrameStep : uint8_t {
     UiInput,      // 5
     Animate,      // 8
     AfterUpdates, // 9, after the late updates
+    WhilePaused,  // a paused frame's 9, after the UI's updates
     Render,       // 10
     Count
 };
@@ -49,7 +50,8 @@ struct SystemPlace {
 // the window's events reach the pointer and the keyboard in the frame they came in, and the
 // recorder writes what they just applied; edge markers place themselves after the tweens that move their
 // targets; audio hears the frame's plays and places last, so a sound started anywhere in the
-// frame is mixed into that frame's samples; the renderer draws what everything before it left.
+// frame is mixed into that frame's samples (in a paused frame too: the UI's clicks and the music
+// go on while the world's sounds wait); the renderer draws what everything before it left.
 inline constexpr SystemPlace SystemTable[] = {
     {SystemSlot::WindowInput, "WindowInput", StepBit(FrameStep::PollInput)},
     {SystemSlot::PointerInput, "PointerInput", StepBit(FrameStep::PollInput)},
@@ -61,7 +63,7 @@ inline constexpr SystemPlace SystemTable[] = {
     {SystemSlot::Tweens, "TweenSystem", StepBit(FrameStep::AfterUpdates)},
     {SystemSlot::Particles, "ParticleSimulation", StepBit(FrameStep::AfterUpdates)},
     {SystemSlot::EdgeMarkers, "EdgeMarkerSystem", StepBit(FrameStep::AfterUpdates)},
-    {SystemSlot::Audio, "AudioSystem", StepBit(FrameStep::AfterUpdates)},
+    {SystemSlot::Audio, "AudioSystem", StepBit(FrameStep::AfterUpdates) | StepBit(FrameStep::WhilePaused)},
     {SystemSlot::Renderer, "Renderer", StepBit(FrameStep::Render)},
 };
 
@@ -118,6 +120,8 @@ constexpr uint32_t OverriddenSteps() {
     if constexpr (!std::is_same_v<decltype(&T::Animate), void (EngineSystem::*)(float)>) m |= StepBit(FrameStep::Animate);
     if constexpr (!std::is_same_v<decltype(&T::AfterUpdates), void (EngineSystem::*)(float, float)>)
         m |= StepBit(FrameStep::AfterUpdates);
+    if constexpr (!std::is_same_v<decltype(&T::WhilePaused), void (EngineSystem::*)(float)>)
+        m |= StepBit(FrameStep::WhilePaused);
     if constexpr (!std::is_same_v<decltype(&T::Render), void (EngineSystem::*)()>) m |= StepBit(FrameStep::Render);
     return m;
 }

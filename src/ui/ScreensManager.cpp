@@ -72,6 +72,17 @@ void ScreensManager::ShowOver(std::string_view key, const std::any& data) {
     screen->Initialize(data);
 }
 
+ScreenBase* ScreensManager::TopScreen() const {
+    ScreenBase* top = nullptr;
+    for (const Ref<ScreenBase>& s : _existedScreens) {
+        ScreenBase* screen = s.Get();
+        if (!screen || !screen->GetEntity().ActiveInHierarchy()) continue;
+        // Screens are siblings: a later one is drawn over an earlier one.
+        if (!top || screen->GetTransform().SiblingIndex() > top->GetTransform().SiblingIndex()) top = screen;
+    }
+    return top;
+}
+
 void ScreensManager::HideScreen(std::string_view key) {
     if (ScreenBase* screen = GetScreen(key)) FinishScreenHide(*screen);
 }

@@ -73,6 +73,9 @@ public:
 
     // The screen most recently shown, or null before the first show. Hiding does not clear it.
     ScreenBase* CurrentScreen() const { return _currentScreen.Get(); }
+    // The shown screen drawn over every other (one shown over the current screen, else the
+    // current one), or null when none is shown: the one the player's keys are for.
+    ScreenBase* TopScreen() const;
     // Instances made so far, in creation order.
     const std::vector<Ref<ScreenBase>>& ExistedScreens() const { return _existedScreens; }
 

@@ -7,6 +7,8 @@
 #include "core/AllocationCounting.h"
 #include "combat/Enemy.h"
 #include "flow/GamePause.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTestSupport.h"
 #include "platform/Subscription.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
@@ -102,7 +104,7 @@ protected:
 
 TEST_F(GamePauseFlow, ThePauseButtonEscapePAndBackPauseAndTheResumeButtonOrTheKeyAgainResumes) {
     StartFromMenu();
-    enum class How { Button, Escape, P, Back };
+    enum class How { Button, Escape, P, Back, Enter, Space };
     struct Row {
         const char* what;
         How open, close;
@@ -113,6 +115,8 @@ TEST_F(GamePauseFlow, ThePauseButtonEscapePAndBackPauseAndTheResumeButtonOrTheKe
         {"P, Resume", How::P, How::Button},
         {"back, back", How::Back, How::Back},
         {"pause button, Escape", How::Button, How::Escape},
+        {"Escape, Enter (the Resume button's key)", How::Escape, How::Enter},
+        {"back, Space", How::Back, How::Space},
     };
     auto act = [this](How how, bool open) {
         switch (how) {
@@ -123,6 +127,8 @@ TEST_F(GamePauseFlow, ThePauseButtonEscapePAndBackPauseAndTheResumeButtonOrTheKe
         case How::Escape: Tap(Key::Escape); break;
         case How::P: Tap(Key::P); break;
         case How::Back: Tap(Key::Back); break;
+        case How::Enter: Tap(Key::Enter); break;
+        case How::Space: Tap(Key::Space); break;
         }
     };
     for (const Row& r : rows) {
@@ -274,9 +280,19 @@ TEST_F(GamePauseFlow, WhilePausedSixHundredFramesPassAndNothingOfTheWorldMoves) 
     frozenFor600("a bullet in flight");
 }
 
+// The game with its sound, on the loopback device, heard through a meter that keeps no samples.
+class GamePauseHeard : public GamePauseFlow {
+protected:
+    GamePauseHeard() : audio(AudioSystem::Install(engine, AudioSystem::Output::Loopback)) { audio.AddTap(meter); }
+    ~GamePauseHeard() override { audio.RemoveTap(meter); }
+    AudioSystem& audio;
+    test::LevelMeter meter;
+};
+
 // Paused frames, with the player pressing about on the pause screen and the keys coming and
-// going, touch the heap not once once warm.
-TEST_F(GamePauseFlow, PausedFramesAllocateNothing) {
+// going, touch the heap not once once warm, the sound's mix of them included.
+TEST_F(GamePauseHeard, PausedFramesAllocateNothing) {
+    ASSERT_TRUE(audio.IsOpen()) << audio.Problem();
     StartFromMenu();
     Tap(Key::Escape);
     ASSERT_TRUE(Paused());
@@ -287,15 +303,54 @@ TEST_F(GamePauseFlow, PausedFramesAllocateNothing) {
             if (f % 20 == 5) Pointer::Move(backdrop + Vec2(40, 10));
             if (f % 20 == 10) Pointer::Release();
             if (f % 30 == 0) Keyboard::LoseFocus(), Keyboard::GainFocus(); // never resumes
-            if (f % 50 == 0) Keyboard::Press(Key::Space), Keyboard::Release(Key::Space);
+            // Space and Enter now press Resume: their traffic here is ups without downs (dropped).
+            if (f % 50 == 0) Keyboard::Release(Key::Space), Keyboard::Release(Key::Enter);
             Frames(1);
         }
     };
     press(60);
     const uint64_t before = test::AllocationCount();
+    const uint64_t rendered = audio.FramesRendered();
     press(600);
     EXPECT_EQ(test::AllocationCount() - before, 0u);
     EXPECT_TRUE(Paused());
+    EXPECT_EQ(audio.FramesRendered() - rendered, 600u * AudioSystem::SampleRate / 60) << "the paused frames were mixed";
+}
+
+// Under the pause screen the music plays on, ducked; the world's sounds hold; a press of the
+// pause screen's Resume is heard in the frame it lands in, and the music comes back after it.
+TEST_F(GamePauseHeard, UnderThePauseTheMusicIsDuckedAndResumeIsHeardWhenPressed) {
+    ASSERT_TRUE(audio.IsOpen()) << audio.Problem();
+    ASSERT_TRUE(audio.MusicPlaying());
+    StartFromMenu();
+    Frames(120);
+    meter.Reset();
+    Frames(120);
+    const double playing = meter.Rms();
+    Tap(Key::Escape);
+    ASSERT_TRUE(Paused());
+    Frames(60);
+    EXPECT_TRUE(audio.WorldHeld());
+    EXPECT_EQ(audio.PauseDuck(), 1.0f);
+    meter.Reset();
+    Frames(120);
+    const double ducked = meter.Rms();
+    const float duckedPeak = meter.peak;
+    EXPECT_GT(ducked, 0.0) << "the music plays on";
+    EXPECT_LT(ducked, playing * 0.4) << "ducked under the pause screen";
+    Transform* resume = PauseShown()->GetTransform().Find("Resume");
+    ASSERT_NE(resume, nullptr);
+    Pointer::Press(resume->GetEntity().GetComponent<UiRect>()->ScreenRect().Center());
+    Frames(1);
+    Pointer::Release();
+    meter.Reset();
+    Frames(1); // the click, and with it the press's sound, mixed in this paused frame
+    EXPECT_TRUE(Time::Paused());
+    EXPECT_GT(meter.peak, duckedPeak * 1.5f) << "the press is heard when it lands, not at the next world frame";
+    Frames(60);
+    EXPECT_FALSE(engine.Paused());
+    EXPECT_FALSE(audio.WorldHeld());
+    EXPECT_EQ(audio.PauseDuck(), 0.0f) << "the music is back";
 }
 
 // "Main menu" leaves the level without a result: no level end, no result screen, the count as

@@ -10,6 +10,9 @@ void AudioSettings::Reflect(Fields& f) {
     f("fullSlowTimeScale", fullSlowTimeScale);
     f("musicSlowGain", musicSlowGain);
     f("musicSlowHighGain", musicSlowHighGain);
+    f("pausedMusicGain", pausedMusicGain);
+    f("pausedMusicHighGain", pausedMusicHighGain);
+    f("pauseFadeSeconds", pauseFadeSeconds);
     f("referenceDistance", referenceDistance);
     f("maxDistance", maxDistance);
     f("rolloffFactor", rolloffFactor);
@@ -24,6 +27,9 @@ void AudioSettings::Reflect(Fields& f) {
     f.Require(fullSlowTimeScale >= 0 && fullSlowTimeScale < 1, "fullSlowTimeScale", "must be from 0 to below 1");
     f.Require(unit(musicSlowGain), "musicSlowGain", "must be from 0 to 1");
     f.Require(unit(musicSlowHighGain), "musicSlowHighGain", "must be from 0 to 1");
+    f.Require(unit(pausedMusicGain), "pausedMusicGain", "must be from 0 to 1");
+    f.Require(unit(pausedMusicHighGain), "pausedMusicHighGain", "must be from 0 to 1");
+    f.Require(pauseFadeSeconds >= 0 && pauseFadeSeconds <= 5, "pauseFadeSeconds", "must be from 0 to 5");
     f.Require(referenceDistance > 0 && referenceDistance <= 1000, "referenceDistance", "must be more than 0 and at most 1000");
     f.Require(maxDistance >= referenceDistance && maxDistance <= 10000, "maxDistance",
               "must be at least referenceDistance and at most 10000");

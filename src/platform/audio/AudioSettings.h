@@ -17,6 +17,11 @@ public:
     float fullSlowTimeScale = 0.1f;
     float musicSlowGain = 0.6f;      // the music's level at full slow motion
     float musicSlowHighGain = 0.1f;  // its highs' level then (EFX low-pass)
+    // While the game is paused the music goes on under the pause screen, ducked and muffled, as
+    // a phone game's menu does: the game is waiting, not gone. Eased in and out over the fade.
+    float pausedMusicGain = 0.25f;
+    float pausedMusicHighGain = 0.2f;
+    float pauseFadeSeconds = 0.25f;
     // Roll-off for the orthographic view: the listener sits on the camera, far above the arena,
     // so everything on screen lies around referenceDistance and is heard nearly alike.
     float referenceDistance = 25;

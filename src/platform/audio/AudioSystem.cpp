@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/MusicBed.h"
 #include "platform/audio/QuietStderr.h"
+#include "platform/input/Keyboard.h"
 #include "platform/render/Camera.h"
 
 #include <AL/al.h>
@@ -83,6 +84,8 @@ struct AudioSystem::Voice {
     bool pending = false; // waits for startFrame (a staggered play)
     bool scaled = false;
     bool looping = false;
+    bool world = true; // holds while paused (every group but Ui)
+    bool held = false; // paused by the pause, to go on where it was
     AudioGroup group = AudioGroup::Effects;
     float gain = 1;
     float pitch = 1;
@@ -226,7 +229,7 @@ void AudioSystem::Configure(const AudioSettings* settings) {
         alSourcef(v.source, AL_ROLLOFF_FACTOR, s.rolloffFactor);
         if (v.busy) ApplyGain(v);
     }
-    alListenerf(AL_GAIN, muted_ ? 0.0f : master_);
+    alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
     ApplyMusic();
 }
 
@@ -304,21 +307,92 @@ void AudioSystem::Release(Voice& v) {
     if (v.pending) --pending_;
     v.busy = false;
     v.pending = false;
+    v.held = false;
     v.clip = nullptr;
     ++v.generation;
 }
 
 double AudioSystem::Now() const {
     if (output_ == Output::Loopback) return static_cast<double>(rendered_) / SampleRate;
+    // The world's real time stands still while paused; the mix's clock goes on by the UI's time.
     const Engine* engine = Engine::CurrentOrNull();
-    return engine ? const_cast<Engine*>(engine)->TimeData().realTime : 0.0;
+    const double real = engine ? const_cast<Engine*>(engine)->TimeData().realTime : 0.0;
+    return real + pausedSeconds_ + (worldPaused_ ? pauseSeconds_ : 0.0);
+}
+
+// A world sound played during a pause is played at the pause's start, and so, once the pause's
+// span is taken out, at the world's next frame.
+double AudioSystem::NowFor(bool world) const { return world && worldPaused_ ? pauseStart_ : Now(); }
+
+void AudioSystem::FollowPause() {
+    Engine* engine = Engine::CurrentOrNull();
+    const bool paused = engine && engine->TimeData().paused;
+    if (paused == worldPaused_) return;
+    if (paused) BeginPause();
+    else EndPause();
+}
+
+void AudioSystem::BeginPause() {
+    worldPaused_ = true;
+    pauseStart_ = Now();
+    pauseStartFrame_ = rendered_;
+    pauseSeconds_ = 0;
+    for (Voice& v : voices_) {
+        if (!v.busy || !v.world || v.pending) continue;
+        alSourcePause(v.source);
+        v.held = true;
+    }
+}
+
+void AudioSystem::EndPause() {
+    // The span the world stood still, on the mix's clock: its waiting plays and the clips' timing
+    // (stagger, minInterval) move on by it, so they keep the places the world gave them.
+    const uint64_t frames = output_ == Output::Loopback
+                                ? rendered_ - pauseStartFrame_
+                                : static_cast<uint64_t>(std::llround(pauseSeconds_ * SampleRate));
+    const double seconds = output_ == Output::Loopback ? static_cast<double>(frames) / SampleRate : pauseSeconds_;
+    worldPaused_ = false;
+    pausedFrames_ += output_ == Output::Loopback ? frames : 0;
+    pausedSeconds_ += output_ == Output::Loopback ? 0.0 : pauseSeconds_;
+    pauseSeconds_ = 0;
+    for (Voice& v : voices_) {
+        if (!v.busy || !v.world) continue;
+        if (v.pending) v.startFrame += frames;
+        if (v.held) {
+            v.held = false;
+            alSourcePlay(v.source); // a paused source goes on from where it was
+        }
+    }
+    for (auto& [clip, b] : buffers_) {
+        if (clip->group == AudioGroup::Ui) continue;
+        b.lastStart += seconds;
+        b.nextSlot += seconds;
+    }
+}
+
+void AudioSystem::EaseDuck(float seconds, bool in) {
+    const float fade = settings_->pauseFadeSeconds;
+    const float step = fade > 0 ? seconds / fade : 1.0f;
+    const float duck = std::clamp(in ? duck_ + step : duck_ - step, 0.0f, 1.0f);
+    if (duck == duck_) return;
+    duck_ = duck;
+    ApplyMusic();
+}
+
+void AudioSystem::ApplyFocus() {
+    const bool unfocused = !Keyboard::HasFocus();
+    if (unfocused == unfocused_) return;
+    unfocused_ = unfocused;
+    alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
 }
 
 AudioVoice AudioSystem::Play(const SoundClip& clip, const PlayOptions& options) {
     if (!context_ || voices_.empty()) return {};
     ClipBuffer* buffer = BufferFor(clip);
     if (!buffer) return {};
-    const double now = Now();
+    FollowPause();
+    const bool world = clip.group != AudioGroup::Ui;
+    const double now = NowFor(world);
     if (clip.minInterval > 0 && now - buffer->lastStart < clip.minInterval) return {};
     double start = now;
     if (clip.stagger > 0) {
@@ -334,6 +408,8 @@ AudioVoice AudioSystem::Play(const SoundClip& clip, const PlayOptions& options) 
     v.serial = ++serial_;
     v.looping = clip.loop;
     v.group = clip.group;
+    v.world = world;
+    v.held = false;
     v.scaled = clip.timeScaled && clip.group != AudioGroup::Ui;
     v.gain = options.gain;
     v.pitch = options.pitch;
@@ -353,7 +429,11 @@ AudioVoice AudioSystem::Play(const SoundClip& clip, const PlayOptions& options) 
     ApplyGain(v);
     ApplyPitch(v);
     const uint64_t startFrame = static_cast<uint64_t>(std::llround(start * SampleRate));
-    if (output_ == Output::Loopback && startFrame > rendered_) {
+    if (world && worldPaused_) {
+        v.pending = true; // waits for the world's next frame
+        v.startFrame = startFrame;
+        ++pending_;
+    } else if (output_ == Output::Loopback && startFrame > rendered_) {
         v.pending = true;
         v.startFrame = startFrame;
         ++pending_;
@@ -429,11 +509,14 @@ bool AudioSystem::MusicPlaying() const {
 
 void AudioSystem::ApplyMusic() {
     if (!context_ || !musicSource_) return;
-    alSourcef(musicSource_, AL_GAIN, volumes_[static_cast<size_t>(AudioGroup::Music)] * musicGain_);
+    const AudioSettings& s = *settings_;
+    const float duckGain = 1 + (s.pausedMusicGain - 1) * duck_;
+    const float duckHigh = 1 + (s.pausedMusicHighGain - 1) * duck_;
+    alSourcef(musicSource_, AL_GAIN, volumes_[static_cast<size_t>(AudioGroup::Music)] * musicGain_ * duckGain);
 #ifdef AL_LOWPASS_GAINHF
     if (al_->efx) {
         al_->filterf(musicFilter_, AL_LOWPASS_GAIN, 1.0f);
-        al_->filterf(musicFilter_, AL_LOWPASS_GAINHF, std::clamp(musicHighGain_, 0.0f, 1.0f));
+        al_->filterf(musicFilter_, AL_LOWPASS_GAINHF, std::clamp(musicHighGain_ * duckHigh, 0.0f, 1.0f));
         // A filter is copied into the source when attached: changes reach it by attaching again.
         alSourcei(musicSource_, AL_DIRECT_FILTER, static_cast<ALint>(musicFilter_));
     }
@@ -450,12 +533,12 @@ void AudioSystem::SetVolume(AudioGroup group, float volume) {
 
 void AudioSystem::SetMasterVolume(float volume) {
     master_ = std::clamp(volume, 0.0f, 1.0f);
-    if (context_) alListenerf(AL_GAIN, muted_ ? 0.0f : master_);
+    if (context_) alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
 }
 
 void AudioSystem::SetMuted(bool muted) {
     muted_ = muted;
-    if (context_) alListenerf(AL_GAIN, muted_ ? 0.0f : master_);
+    if (context_) alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
 }
 
 void AudioSystem::AddTap(AudioTap& tap) {
@@ -505,7 +588,7 @@ void AudioSystem::ApplyListener() {
 void AudioSystem::StartDue(uint64_t untilFrame) {
     if (pending_ == 0) return;
     for (Voice& v : voices_) {
-        if (!v.pending || v.startFrame > untilFrame) continue;
+        if (!v.pending || v.startFrame > untilFrame || (v.world && worldPaused_)) continue;
         v.pending = false;
         --pending_;
         alSourcePlay(v.source);
@@ -521,7 +604,7 @@ void AudioSystem::RenderFrames(uint64_t frames) {
         if (pending_ > 0) {
             uint64_t next = std::numeric_limits<uint64_t>::max();
             for (const Voice& v : voices_)
-                if (v.pending) next = std::min(next, v.startFrame);
+                if (v.pending && !(v.world && worldPaused_)) next = std::min(next, v.startFrame);
             if (next <= rendered_) {
                 StartDue(rendered_);
                 continue;
@@ -532,7 +615,7 @@ void AudioSystem::RenderFrames(uint64_t frames) {
         al_->render(device, scratch_.data(), static_cast<ALCsizei>(n));
         mixSeconds_ += Since(mixStart);
         for (Voice& v : voices_)
-            if (v.busy && !v.pending && !v.looping) v.left -= static_cast<double>(n) * EffectivePitch(v);
+            if (v.busy && !v.pending && !v.looping && !v.held) v.left -= static_cast<double>(n) * EffectivePitch(v);
         rendered_ += n;
         frames -= n;
         const std::span<const float> block(scratch_.data(), static_cast<size_t>(n * 2));
@@ -543,13 +626,7 @@ void AudioSystem::RenderFrames(uint64_t frames) {
 #endif
 }
 
-void AudioSystem::AfterUpdates(float /*frameTime*/, float /*realFrameTime*/) {
-    if (!context_) return;
-    const SteadyClock::time_point start = SteadyClock::now();
-    const double mixBefore = mixSeconds_;
-    alcMakeContextCurrent(static_cast<ALCcontext*>(context_));
-    ApplySlowMotion(Time::TimeScale());
-    ApplyListener();
+void AudioSystem::ReleaseEnded() {
     // Plays that ended give their voices back. On the loopback device the end is counted on the
     // frame clock rather than asked of OpenAL Soft, whose source states change as its mixer and
     // event thread get to them: which voice is free, and so which play a full pool steals, must
@@ -564,11 +641,50 @@ void AudioSystem::AfterUpdates(float /*frameTime*/, float /*realFrameTime*/) {
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) Release(v);
     }
+}
+
+void AudioSystem::AfterUpdates(float /*frameTime*/, float realFrameTime) {
+    if (!context_) return;
+    const SteadyClock::time_point start = SteadyClock::now();
+    const double mixBefore = mixSeconds_;
+    alcMakeContextCurrent(static_cast<ALCcontext*>(context_));
+    FollowPause();
+    ApplyFocus();
+    ApplySlowMotion(Time::TimeScale());
+    EaseDuck(realFrameTime, false);
+    ApplyListener();
+    ReleaseEnded();
     if (output_ == Output::Loopback) {
         // In step with the engine's real time, whatever the frame's length: a run on the
-        // headless clock always renders the same number of samples.
+        // headless clock always renders the same number of samples, and the samples of the
+        // pauses before come on top, whole, so the world's frames keep their sample boundaries.
         const double realTime = Time::RealTimeSinceStartup();
-        const auto due = static_cast<uint64_t>(std::max(0.0, std::floor(realTime * SampleRate + 1e-6)));
+        const auto due = static_cast<uint64_t>(std::max(0.0, std::floor(realTime * SampleRate + 1e-6))) + pausedFrames_;
+        if (due > rendered_) RenderFrames(due - rendered_);
+    } else if (pending_ > 0) {
+        StartDue(static_cast<uint64_t>(std::llround(Now() * SampleRate)));
+    }
+    updateSeconds_ += Since(start) - (mixSeconds_ - mixBefore);
+}
+
+} // namespace sb
+
+namespace sb {
+
+// A paused frame: the world's sounds hold (FollowPause), the music ducks, and the UI's sounds are
+// mixed on the UI's time, so the pause screen's clicks are heard when pressed.
+void AudioSystem::WhilePaused(float uiFrameTime) {
+    if (!context_) return;
+    const SteadyClock::time_point start = SteadyClock::now();
+    const double mixBefore = mixSeconds_;
+    alcMakeContextCurrent(static_cast<ALCcontext*>(context_));
+    FollowPause();
+    ApplyFocus();
+    pauseSeconds_ += uiFrameTime;
+    EaseDuck(uiFrameTime, true);
+    ReleaseEnded();
+    if (output_ == Output::Loopback) {
+        const auto due = pauseStartFrame_ + static_cast<uint64_t>(std::floor(pauseSeconds_ * SampleRate + 1e-6));
         if (due > rendered_) RenderFrames(due - rendered_);
     } else if (pending_ > 0) {
         StartDue(static_cast<uint64_t>(std::llround(Now() * SampleRate)));

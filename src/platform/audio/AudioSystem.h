@@ -40,6 +40,13 @@ struct AudioVoice {
 // World sounds follow the time scale (pitch, with a floor); the music bed is lowered and
 // low-passed while time is slowed (EFX); UI sounds and unscaled sounds are never slowed.
 //
+// While the engine is paused (Time::Paused) the world's sounds (every group but Ui) hold where
+// they are, and one played meanwhile waits; all of them go on from there at the first world frame
+// after, on the world's own clock, so a run paused and resumed sounds, past the pause, as one never
+// paused. UI sounds play on, and the music is ducked (the settings' pausedMusicGain and highs,
+// eased in and out over pauseFadeSeconds). While the game has lost the focus (Keyboard::HasFocus:
+// window or page in the background, app in the background) nothing at all is heard.
+//
 // Output: Loopback renders the mix on the caller's thread, in step with the engine's real time
 // (ALC_SOFT_loopback), so the same run always gives the same samples: headless runs, tests, and
 // the window when it keeps a copy. Device plays on the default device, mixed on OpenAL Soft's
@@ -103,6 +110,10 @@ public:
     float WorldPitch() const { return worldPitch_; }
     float MusicSlowGain() const { return musicGain_; }
     float MusicSlowHighGain() const { return musicHighGain_; }
+    // How far the pause's duck of the music has come: 0 playing, 1 ducked in full.
+    float PauseDuck() const { return duck_; }
+    // Whether the world's sounds are holding for a pause.
+    bool WorldHeld() const { return worldPaused_; }
 
     // Bookkeeping, for tests and the benchmark.
     size_t VoiceCount() const;
@@ -113,6 +124,7 @@ public:
     double UpdateSeconds() const { return updateSeconds_; } // the rest of the frame's audio work
 
     void AfterUpdates(float frameTime, float realFrameTime) override;
+    void WhilePaused(float uiFrameTime) override;
 
 private:
     struct Voice;
@@ -135,6 +147,13 @@ private:
     void ApplyListener();
     void ApplySlowMotion(float timeScale);
     double Now() const;
+    double NowFor(bool world) const;
+    void FollowPause();
+    void BeginPause();
+    void EndPause();
+    void EaseDuck(float seconds, bool in);
+    void ReleaseEnded();
+    void ApplyFocus();
     void StartDue(uint64_t untilFrame);
     void RenderFrames(uint64_t frames);
 
@@ -163,6 +182,17 @@ private:
     uint64_t stolen_ = 0;
     uint64_t rendered_ = 0;
     size_t pending_ = 0;
+    // The pause: the world's sounds hold from pauseStart_ (the mix's clock, s; pauseStartFrame_
+    // in rendered samples on the loopback) for pauseSeconds_ of the UI's time so far; the spans of
+    // pauses past (pausedFrames_ samples, pausedSeconds_ on the device) shift the world's clock.
+    bool worldPaused_ = false;
+    double pauseStart_ = 0;
+    uint64_t pauseStartFrame_ = 0;
+    double pauseSeconds_ = 0;
+    uint64_t pausedFrames_ = 0;
+    double pausedSeconds_ = 0;
+    float duck_ = 0;
+    bool unfocused_ = false;
     double mixSeconds_ = 0;
     double updateSeconds_ = 0;
 };

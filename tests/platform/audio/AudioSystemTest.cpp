@@ -3,6 +3,7 @@
 #include "platform/audio/AudioTestSupport.h"
 #include "platform/Engine.h"
 #include "platform/Time.h"
+#include "platform/input/Keyboard.h"
 #include "platform/audio/AudioSettings.h"
 #include "platform/audio/MusicBed.h"
 #include "platform/audio/SoundClip.h"
@@ -219,6 +220,138 @@ TEST_F(AudioFixture, TheMusicBedLoopsAndIsLoweredWhileTimeIsSlowed) {
     Time::SetTimeScale(1);
     EXPECT_GT(normal, 0.01);
     EXPECT_LT(slowed, normal * 0.55) << "half the level, and the highs taken away";
+}
+
+// A pause as the engine gives it, heard on the loopback: the world's sounds (an effect in flight
+// and a loop) hold where they are and one played during the pause waits for the world; a UI click
+// is heard when it is pressed. Past the pause the run sounds as one never paused: its samples are
+// the plain run's, shifted by the pause.
+TEST(AudioPauseTest, TheWorldsSoundsHoldWhilePausedAndGoOnWhereTheyWere) {
+    constexpr int Before = 10, PausedFrames = 90, After = 60;
+    struct Run {
+        std::vector<float> samples;
+        size_t pauseFrom = 0, pauseTo = 0; // sample frames of the pause (paused run)
+        size_t clickOnsetFrame = 0;        // the paused frame the click was pressed in
+    };
+    auto tone = [](SoundClip& c, float hz, float seconds, AudioGroup group) {
+        c.wave = SoundWave::Sine;
+        c.frequency = c.frequencyEnd = hz;
+        c.attack = 0.002f;
+        c.sustain = seconds;
+        c.decay = 0.002f;
+        c.volume = 0.2f;
+        c.spatial = false;
+        c.group = group;
+    };
+    SoundClip effect, loop, late, click;
+    tone(effect, 1000, 0.5f, AudioGroup::Effects);
+    tone(loop, 300, 0.25f, AudioGroup::Effects);
+    loop.loop = true;
+    tone(late, 600, 0.2f, AudioGroup::Effects);
+    tone(click, 2000, 0.02f, AudioGroup::Ui);
+    auto run = [&](bool pause) {
+        Run r;
+        Engine engine;
+        AudioSettings settings;
+        AudioSystem& audio = AudioSystem::Install(engine, AudioSystem::Output::Loopback);
+        audio.Configure(&settings);
+        SampleTap tap;
+        audio.AddTap(tap);
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) engine.Step(1.0 / 60);
+        };
+        frames(1);
+        audio.Play(effect);
+        const AudioVoice held = audio.Play(loop);
+        frames(Before);
+        if (pause) {
+            engine.Pause();
+            r.pauseFrom = tap.Frames();
+            for (int f = 0; f < PausedFrames; ++f) {
+                if (f == 30) {
+                    r.clickOnsetFrame = tap.Frames();
+                    audio.Play(click);
+                }
+                if (f == 40) audio.Play(late); // sent during the pause: plays when the world goes on
+                frames(1);
+                EXPECT_TRUE(audio.WorldHeld());
+                EXPECT_TRUE(audio.IsPlaying(held)) << "a held loop keeps its voice";
+            }
+            r.pauseTo = tap.Frames();
+            EXPECT_EQ(r.pauseTo - r.pauseFrom, PausedFrames * FrameSamples) << "the pause is heard, on the UI's time";
+            engine.Resume();
+        } else {
+            audio.Play(late);
+        }
+        frames(After);
+        EXPECT_FALSE(audio.WorldHeld());
+        audio.RemoveTap(tap);
+        r.samples = std::move(tap.samples);
+        return r;
+    };
+    const Run plain = run(false), paused = run(true);
+    SampleTap p, q;
+    p.samples = plain.samples;
+    q.samples = paused.samples;
+    const size_t at = Before * FrameSamples + FrameSamples; // the first sample of the pause
+    ASSERT_EQ(paused.pauseFrom, at);
+    // The pause: silent but for the click, which sounds in the frame it was pressed in.
+    const Span pauseSpan{q, paused.pauseFrom, paused.pauseTo};
+    const Span clickFrame{q, paused.clickOnsetFrame, paused.clickOnsetFrame + FrameSamples};
+    EXPECT_LT(Span(q, paused.pauseFrom + 240, paused.clickOnsetFrame).Peak(), 1e-4f)
+        << "the effect and the loop hold (a few milliseconds of fade aside)";
+    EXPECT_GT(clickFrame.Peak(), 0.05f) << "the click is heard when pressed";
+    EXPECT_NEAR(clickFrame.CrossingsPerSecond(), 4000, 4000 * 0.05) << "and it is the click";
+    EXPECT_LT(Span(q, paused.clickOnsetFrame + 3 * FrameSamples, paused.pauseTo).Peak(), 1e-4f)
+        << "the late play waits for the world";
+    EXPECT_GT(pauseSpan.Peak(), 0.05f);
+    // After: the plain run's samples, from where the pause took them up, to the bit once OpenAL
+    // Soft's millisecond of fade (its guard against a click when a source stops and starts) is by.
+    ASSERT_EQ(q.Frames() - paused.pauseTo, p.Frames() - at);
+    constexpr size_t Fade = AudioSystem::SampleRate / 500; // 2 ms
+    size_t differ = 0;
+    for (size_t f = Fade; f < p.Frames() - at; ++f) differ += p.samples[2 * (at + f)] != q.samples[2 * (paused.pauseTo + f)];
+    EXPECT_EQ(differ, 0u) << "the sounds go on where they were, the late one starting with the world";
+    EXPECT_GT(Span(p, at + Fade, p.Frames()).Rms(), 0.05) << "and there was something to hear";
+}
+
+// The music goes on under a pause, ducked and muffled, eased in over the data's fade, and comes
+// back after it. Without the focus (the game in the background) nothing at all is heard.
+TEST_F(AudioFixture, ThePausedMusicIsDuckedAndTheUnfocusedGameSilent) {
+    ASSERT_TRUE(audio.IsOpen()) << audio.Problem();
+    MusicBed bed;
+    bed.tempo = 120;
+    bed.bars = 1;
+    MusicLayer layer;
+    layer.wave = SoundWave::Saw;
+    layer.notes = {0, 4, 2, 7};
+    layer.stepBeats = 0.25f;
+    layer.release = 0.2f;
+    bed.layers = {layer};
+    settings.pausedMusicGain = 0.25f;
+    settings.pausedMusicHighGain = 0.2f;
+    settings.pauseFadeSeconds = 0.25f;
+    audio.PlayMusic(&bed);
+    auto lastRms = [&](int frames) { return Span{tap, tap.Frames() - frames * FrameSamples, tap.Frames()}.Rms(); };
+    Frames(240);
+    const double normal = lastRms(120);
+    engine.Pause();
+    Frames(8);
+    EXPECT_GT(audio.PauseDuck(), 0.3f);
+    EXPECT_LT(audio.PauseDuck(), 0.7f) << "eased in, not at once";
+    Frames(232);
+    EXPECT_EQ(audio.PauseDuck(), 1.0f);
+    const double ducked = lastRms(120);
+    EXPECT_LT(ducked, normal * 0.25) << "a quarter of the level, the highs taken away";
+    EXPECT_GT(ducked, normal * 0.05) << "still heard";
+    Keyboard::LoseFocus();
+    Frames(60);
+    EXPECT_LT(lastRms(59), 1e-4) << "in the background nothing plays (OpenAL Soft's -100 dB floor aside)";
+    Keyboard::GainFocus();
+    engine.Resume();
+    Frames(240);
+    EXPECT_EQ(audio.PauseDuck(), 0.0f);
+    EXPECT_NEAR(lastRms(120), normal, normal * 0.1) << "the music is back after the pause";
 }
 
 TEST(AudioSystemTest, WithoutAnAudioSystemTheRunIsSilentAndSafe) {

@@ -18,6 +18,23 @@ struct SampleTap final : AudioTap {
     float Left(size_t frame) const { return samples[2 * frame]; }
 };
 
+// The level and peak of what was heard since the last Reset, keeping no samples: a tap for runs
+// that count the heap.
+struct LevelMeter final : AudioTap {
+    double sum = 0;
+    size_t frames = 0;
+    float peak = 0;
+    void OnSamples(std::span<const float> stereo) override {
+        for (float v : stereo) {
+            sum += double(v) * v;
+            peak = std::max(peak, std::fabs(v));
+        }
+        frames += stereo.size() / 2;
+    }
+    void Reset() { sum = 0, frames = 0, peak = 0; }
+    double Rms() const { return frames ? std::sqrt(sum / double(2 * frames)) : 0; }
+};
+
 // Frames from..to of a tap, measured on the left channel (a centred sound is alike on both).
 struct Span {
     const SampleTap& tap;
