@@ -50,8 +50,10 @@ public:
     void Step();
     void OnEvent(std::string_view key, std::span<const std::any> pars) override;
 
-    // Dashes released so far; for tests and the benchmark.
+    // Dashes released so far, and plans worked out so far (one may release none); for tests and
+    // the benchmark, which tells a frame that planned from one that did not.
     int DashCount() const { return dashes_; }
+    int PlanCount() const { return plans_; }
     // The seed of the plan now, and the levels lost so far (each moved the seed on).
     uint32_t Seed() const { return seed_; }
     int Losses() const { return losses_; }
@@ -122,6 +124,7 @@ private:
     Gesture gesture_;
     int waitFrames_ = 0;
     int dashes_ = 0;
+    int plans_ = 0;
 
     // The level being played, and what was read from it once.
     Ref<Level> level_;
