@@ -479,9 +479,25 @@ std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
         targets_.push_back(Flat(level->CurrentPortal()->GetTransform().Position()));
         portal = true;
     }
+    best = Search(from, portal);
+    if (checkBounds_) {
+        exhaustive_ = true;
+        const Move full = Search(from, portal);
+        exhaustive_ = false;
+        ++plansChecked_;
+        const bool same = full.direction == best.direction && full.strength == best.strength &&
+                          full.score == best.score && full.attack == best.attack && full.sure == best.sure &&
+                          full.clearance == best.clearance;
+        if (!same) ++boundMismatches_;
+    }
+    if (best.score <= -1e29f) return std::nullopt;
+    return best;
+}
+
+AutoPlayer::Move AutoPlayer::Search(Vec2 from, bool portal) {
+    Move best;
     TryTargets(from, portal, best);
     if (!best.sure) TryFreeMoves(from, portal, best);
-    if (best.score <= -1e29f) return std::nullopt;
     return best;
 }
 
@@ -626,7 +642,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         }
         if (!stepped[b]) continue;
         blades[b] = sword.Start();
-        lastStep[b] = lastNeed(sword);
+        lastStep[b] = exhaustive_ ? Never : lastNeed(sword);
         stepsTo = std::max(stepsTo, lastStep[b] == Never ? sampleCount - 1 : lastStep[b]);
     }
     auto isStepped = [&](size_t e) {
@@ -689,7 +705,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         const float hitBeyond = struck & (1u << target) ? beyond : Overshoot;
         float bound = missBound(scoreOf(clearance, false, mostStruck, bumped, beyond));
         if (mayHit) bound = std::max(bound, scoreOf(clearance, true, mostStruck, bumped, hitBeyond));
-        if (!(bound > best.score)) return;
+        if (!exhaustive_ && !(bound > best.score)) return;
 
         float bladeTime = 0;
         for (int i = 0; i <= stepsTo; ++i) {
@@ -741,7 +757,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         const float score = scoreOf(clearance, hitTarget, struck, bumped, beyond);
         return (hitTarget ? score : missBound(score)) + blowTerm;
     };
-    if (!(bound() > best.score)) return;
+    if (!exhaustive_ && !(bound() > best.score)) return;
 
     // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
     // A gun's facing only matters for a shot, so it is stepped up to its last chance to fire and
@@ -783,7 +799,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
     if (gunCount > 0) {
         for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
         for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
-        if (!(bound() > best.score)) return;
+        if (!exhaustive_ && !(bound() > best.score)) return;
     }
 
     // What the end scores does not hang on the clearance; the lines are cast once.
