@@ -10,15 +10,21 @@
 // before the battle ends, and in every level change, from the battle's end to the next start,
 // both heaps counted (operator new and Bullet's blocks). A battle frame that allocates fails the
 // run. The heap in use (malloc's count) at each battle's start shows that level changes do not
-// pile memory up over a long run.
+// pile memory up over a long run. The slowest frames are printed with what each was (start-up,
+// battle, a frame in which the bot planned a dash, level change), its level and the bot's share.
 //
 // STILLBLADE_BOT_LEVELS=N plays on until N levels are won (no wall-time limit then): 400 is fifty
 //   rounds of the list.
 // STILLBLADE_BOT_FRAMES=N plays exactly N frames, as `stillblade --headless --autoplay --frames N`.
 // STILLBLADE_BOT_TRACE=1 prints the call stacks of the battle frames' allocations; =lines adds
 //   each frame's offset for addr2line (on a build with -g).
+// STILLBLADE_BOT_CALLGRIND_FRAME=N, under `valgrind --tool=callgrind --instr-atstart=no`, counts
+//   the instructions of frame N alone (the bot's step and the engine's), as a dump of its own: how
+//   one of the slowest frames printed is taken apart.
 #include "AllocationCounter.h"
+#include "CallgrindRegion.h"
 
+#include "app/GameApp.h"
 #include "app/bot/AutoPlayer.h"
 #include "core/EventKeys.h"
 #include "core/EventsManager.h"
@@ -64,8 +70,47 @@ long EnvNumber(const char* name) {
     return v ? std::max(1L, std::atol(v)) : 0;
 }
 
+// What a frame was doing: the start-up (menu and the first level's loading, before its battle),
+// a battle frame, one in which the bot worked out a dash, or a level change (a battle's end to
+// the next battle's start).
+enum class FrameKind { StartUp, Battle, BotPlan, LevelChange };
+
+const char* KindName(FrameKind k) {
+    switch (k) {
+    case FrameKind::StartUp: return "start-up";
+    case FrameKind::Battle: return "battle";
+    case FrameKind::BotPlan: return "bot plan";
+    case FrameKind::LevelChange: return "level change";
+    }
+    return "?";
+}
+
+// One of the slowest frames, with what ran in it.
+struct SlowFrame {
+    double us = 0, botUs = 0;
+    long frame = 0;
+    int level = 0; // the level being played or loaded, from 1, counted over the whole run
+    FrameKind kind = FrameKind::Battle;
+};
+
+// The slowest frames of the run, slowest first, kept in a fixed array so that recording them
+// allocates nothing.
+struct SlowFrames {
+    static constexpr size_t Kept = 8;
+    SlowFrame worst[Kept];
+    size_t count = 0;
+    void Add(const SlowFrame& f) {
+        if (count == Kept && !(f.us > worst[Kept - 1].us)) return;
+        size_t i = count < Kept ? count++ : Kept - 1;
+        for (; i > 0 && worst[i - 1].us < f.us; --i) worst[i] = worst[i - 1];
+        worst[i] = f;
+    }
+};
+
 struct Figures {
     std::vector<double> frameTimes;
+    SlowFrames slowest;
+    double worstOfKind[4] = {};
     double winWorst = 0, changeWorst = 0, battleWorst = 0, startupWorst = 0;
     uint64_t battleFrames = 0, battleAllocs = 0, battleBotAllocs = 0, battleAllocFrames = 0;
     std::vector<uint64_t> changeAllocs; // one per level change, both heaps
@@ -77,6 +122,7 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     const long askedLevels = EnvNumber("STILLBLADE_BOT_LEVELS");
     const long askedFrames = EnvNumber("STILLBLADE_BOT_FRAMES");
     const bool trace = std::getenv("STILLBLADE_BOT_TRACE") != nullptr;
+    const long countedFrame = std::getenv("STILLBLADE_BOT_CALLGRIND_FRAME") ? std::atol(std::getenv("STILLBLADE_BOT_CALLGRIND_FRAME")) : -1;
     const long levels = askedLevels ? askedLevels : askedFrames ? 0 : state.range(0);
     const long frameLimit = askedFrames ? askedFrames : levels * FramesPerLevel;
     Figures fig;
@@ -92,7 +138,7 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
         {
             Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
             engine.AddSystem<NullRenderer>(); // as the headless run
-            engine.Scenes().LoadScene(0);
+            LoadStartScenes(engine, CommandLine{}); // as the game starts
             AutoPlayer bot(engine);
             BattleStarts starts;
             EventsManager::Instance().Subscribe(EventKeys::GameLevelStarted, starts);
@@ -100,6 +146,10 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
             Subscription endSub;
             fig = Figures{};
             fig.frameTimes.reserve(static_cast<size_t>(frameLimit));
+            // Room for a figure per level made now, so that the heap at a battle's start counts
+            // the game's memory alone (a level takes far more than the second it is given here).
+            fig.changeAllocs.reserve(static_cast<size_t>(frameLimit / 60 + 1));
+            fig.heapAtStart.reserve(static_cast<size_t>(frameLimit / 60 + 1));
             enum class Phase { StartUp, Battle, Change } phase = Phase::StartUp;
             uint64_t changeStart = 0;
             size_t battleTraces = 0; // traced so far in battle frames
@@ -115,14 +165,19 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                 starts.started = false;
                 ended = false;
                 const uint64_t beforeBot = BothHeaps();
+                const int plansBefore = bot.PlanCount();
+                if (f == countedFrame) BeginCounting();
                 const auto start = std::chrono::steady_clock::now();
                 bot.Step();
+                const auto botDone = std::chrono::steady_clock::now();
                 const uint64_t beforeStep = BothHeaps();
                 if (trace && phase == Phase::Battle) TraceAllocations(true);
                 engine.Step(Frame);
                 const uint64_t stepAllocs = BothHeaps() - beforeStep;
                 const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
                 fig.frameTimes.push_back(us);
+                if (f == countedFrame) EndCounting("frame");
+                const Phase framePhase = phase; // before this frame's end or start moves it on
                 if (phase == Phase::Battle && !ended) {
                     TraceAllocations(false);
                     ++fig.battleFrames;
@@ -147,6 +202,16 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                     changeStart = BothHeaps() - stepAllocs;
                 }
                 if (phase == Phase::Change) fig.changeWorst = std::max(fig.changeWorst, us);
+                {
+                    // A battle's last frame belongs to the change it starts, as above.
+                    FrameKind kind = framePhase == Phase::StartUp ? FrameKind::StartUp
+                                     : phase == Phase::Change    ? FrameKind::LevelChange
+                                     : bot.PlanCount() != plansBefore ? FrameKind::BotPlan
+                                                                      : FrameKind::Battle;
+                    fig.worstOfKind[static_cast<int>(kind)] = std::max(fig.worstOfKind[static_cast<int>(kind)], us);
+                    const double botUs = std::chrono::duration<double, std::micro>(botDone - start).count();
+                    fig.slowest.Add({us, botUs, f, wonBefore + 1, kind});
+                }
                 if (starts.started) {
                     if (phase == Phase::Change) {
                         const uint64_t n = BothHeaps() - changeStart;
@@ -183,6 +248,7 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     state.counters["frame_median_us"] = at(0.5);
     state.counters["frame_p99_us"] = at(0.99);
     state.counters["frame_worst_us"] = times.back();
+    state.counters["plan_frame_worst_us"] = fig.worstOfKind[static_cast<int>(FrameKind::BotPlan)];
     state.counters["startup_frame_worst_us"] = fig.startupWorst;
     state.counters["battle_frame_worst_us"] = fig.battleWorst;
     state.counters["win_frame_worst_us"] = fig.winWorst;
@@ -221,6 +287,22 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                 state.counters["change_allocs_last"].value, state.counters["heap_kib_first_start"].value,
                 state.counters["heap_kib_round2_start"].value, state.counters["heap_kib_last_start"].value,
                 state.counters["heap_kib_max_start"].value);
+    // The heap at the first battle of each round of the list, every few rounds: whether it settles.
+    if (const size_t round = static_cast<size_t>(state.range(0)); round > 0 && fig.heapAtStart.size() > round) {
+        std::printf("heap at a round's first battle (KiB):");
+        const size_t rounds = fig.heapAtStart.size() / round;
+        for (size_t r = 1; r <= rounds; r += r < 5 ? 1 : 5)
+            std::printf(" round %zu %.0f", r, static_cast<double>(fig.heapAtStart[(r - 1) * round]) / 1024);
+        std::printf("\n");
+    }
+    // The slowest frames and what they were: the figure to hold under 4 ms is the first.
+    for (size_t i = 0; i < fig.slowest.count; ++i) {
+        const SlowFrame& w = fig.slowest.worst[i];
+        std::printf("%s frame %ld (%s, level %d): %.2f ms, of it the bot's step %.2f ms\n", i == 0 ? "worst" : "next ",
+                    w.frame, KindName(w.kind), w.level, w.us / 1000, w.botUs / 1000);
+    }
+    std::printf("worst by kind: start-up %.2f ms, battle %.2f ms, bot plan %.2f ms, level change %.2f ms\n",
+                fig.worstOfKind[0] / 1000, fig.worstOfKind[1] / 1000, fig.worstOfKind[2] / 1000, fig.worstOfKind[3] / 1000);
     if (fig.battleAllocs != 0)
         state.SkipWithError((std::to_string(fig.battleAllocs) + " heap allocations in " +
                              std::to_string(fig.battleAllocFrames) + " battle frames (STILLBLADE_BOT_TRACE=1 shows where)")

@@ -13,6 +13,7 @@
 #include "platform/LoadError.h"
 #include "platform/Log.h"
 #include "platform/SaveStore.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/Services.h"
 #include "platform/render/NullRenderer.h"
 #ifndef __EMSCRIPTEN__
@@ -51,6 +52,10 @@ int RunHeadless(const CommandLine& options, Engine& engine, RunTools& tools) {
 #endif
 
 void LoadStartScenes(Engine& engine, const CommandLine& options) {
+    // Every scene of the game plays on physics. Making the world zeroes Bullet's pools, a few
+    // megabytes of fresh memory and some milliseconds: done here, before the first frame, rather
+    // than in the frame whose first body wakes.
+    PhysicsWorld::Get();
     Scene& persistent = engine.Scenes().LoadScene(0);
     if (options.scene.empty()) return;
     const auto& list = engine.GetProject().scenes;

@@ -72,6 +72,24 @@ TEST_F(BotFlow, TheBotWinsTheFirstLevelThroughThePointerAndGoesOnToTheNext) {
     EXPECT_EQ(report.Lost(), 0);
 }
 
+// A plan turns a dash away as soon as the most it could still score cannot beat the best so far,
+// and steps a swordsman only while it may come near: the pick must be the one the whole work
+// picks, to the bit, in every plan of a play-through of the built-in levels (gunners, bombs,
+// hazards and swordsmen among them).
+TEST_F(BotFlow, NoBoundOfAPlanTurnsAwayTheDashTheWholeWorkWouldPick) {
+    AutoPlayer bot(engine);
+    bot.CheckBounds(true);
+    const int levels = LevelManager::Instance() ? LevelManager::Instance()->LevelCount() : 0;
+    for (int f = 0; f < 60 * 60 * 3 && (levels == 0 || LevelManager::CompletedLevelsCount() < levels); ++f) {
+        bot.Step();
+        engine.Step(1.0 / 60);
+    }
+    ASSERT_GT(levels, 0);
+    EXPECT_EQ(LevelManager::CompletedLevelsCount(), levels) << "the whole list played";
+    EXPECT_GT(bot.PlansChecked(), 30) << "a plan per dash";
+    EXPECT_EQ(bot.BoundMismatches(), 0) << "of " << bot.PlansChecked() << " plans";
+}
+
 // The bot picks its dashes from where it expects them to end; if the dash's tuning or its
 // rebound changes, the bot aims wrong. Pulls made through the pointer in the first level, away
 // from the gunners' sight, one after the other from where the last one ended.

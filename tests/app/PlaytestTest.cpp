@@ -163,6 +163,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, BotWinRate,
                                            Weakness{"GunnersBehindLowWallsFlanked", 8}),
                          [](const auto& info) { return std::string(info.param.level); });
 
+// Runs `play` (given the engine) on one level of the weak pack alone, from a fresh save in `saves`.
+template <class Play>
+void OnWeakLevel(const fs::path& saves, const char* level, Play&& play) {
+    Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
+    engine.AddSystem<NullRenderer>();
+    Assets& assets = engine.GetAssets();
+    assets.Mount("pack", Packs / "weak");
+    assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&assets.Template(std::string("pack/") + level))};
+    SaveStore store(saves);
+    Services::SetSaveStore(&store);
+    engine.Scenes().LoadScene(0);
+    play(engine);
+    Services::SetSaveStore(nullptr);
+}
+
 // One autoplay run on a level of the weak pack, with the frame trace written to `trace`.
 struct TracedRun {
     std::string report;
@@ -170,16 +185,7 @@ struct TracedRun {
 };
 TracedRun PlayTraced(const fs::path& dir, const char* level, uint32_t seed, const fs::path& trace, int frames) {
     TracedRun run;
-    const fs::path saves = dir / ("save-" + trace.filename().string());
-    {
-        Engine engine(Engine::Options{STILLBLADE_ASSETS_DIR, nullptr});
-        engine.AddSystem<NullRenderer>();
-        Assets& assets = engine.GetAssets();
-        assets.Mount("pack", Packs / "weak");
-        assets.Data<LevelDatas>("data/LevelDatas").availableLevels = {Ref<Entity>(&assets.Template(std::string("pack/") + level))};
-        SaveStore store(saves);
-        Services::SetSaveStore(&store);
-        engine.Scenes().LoadScene(0);
+    OnWeakLevel(dir / ("save-" + trace.filename().string()), level, [&](Engine& engine) {
         std::ostringstream out;
         {
             FrameTrace tracer(engine, trace);
@@ -194,9 +200,26 @@ TracedRun PlayTraced(const fs::path& dir, const char* level, uint32_t seed, cons
             run.seed = bot.Seed();
         }
         run.report = out.str();
-        Services::SetSaveStore(nullptr);
-    }
+    });
     return run;
+}
+
+// A plan turns a dash away once the most it could still score cannot beat the best so far, and
+// steps a swordsman only while it may come near: on the levels of swordsmen walking in, crowds
+// and flanks, over two seeds, every pick must be the one the whole work picks, to the bit.
+TEST_F(Playtest, NoBoundOfAPlanTurnsAwayTheDashTheWholeWorkWouldPickAmongSwordsmen) {
+    for (const char* level : {"SwordsmanWalksIn", "TwoSweepersThreeBlades", "CrowdOfTwelve", "GunnersBehindLowWallsFlanked"})
+        for (uint32_t seed : {0u, 1u})
+            OnWeakLevel(dir / ("save-" + std::string(level) + std::to_string(seed)), level, [&](Engine& engine) {
+                AutoPlayer bot(engine, seed);
+                bot.CheckBounds(true);
+                for (int f = 0; f < 60 * 30; ++f) {
+                    bot.Step();
+                    engine.Step(1.0 / 60);
+                }
+                EXPECT_GT(bot.PlansChecked(), 3) << level << " seed " << seed;
+                EXPECT_EQ(bot.BoundMismatches(), 0) << level << " seed " << seed << ", of " << bot.PlansChecked() << " plans";
+            });
 }
 
 TEST_F(Playtest, TheSameSeedPlaysTheSameRunAndAnotherSeedAnother) {

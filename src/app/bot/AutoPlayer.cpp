@@ -76,6 +76,8 @@ constexpr float BladeMargin = 0.15f;
 // How far before a wall a dash turns off it, at the most: the rays' reach for a rebound and how
 // far ahead of the body they start, with room to spare.
 constexpr float ReboundReach = 1.0f;
+// What rounding in a bound on distances can hide, with room to spare.
+constexpr float MeetSlack = 0.05f;
 
 const AutoPlayer* current = nullptr;
 
@@ -461,6 +463,7 @@ void AutoPlayer::CollectPlanes(Vec2 from) {
 }
 
 std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
+    ++plans_;
     Move best;
     CollectPlanes(from);
     const Vec3 standing(from.x, feetY_, from.y);
@@ -476,9 +479,25 @@ std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
         targets_.push_back(Flat(level->CurrentPortal()->GetTransform().Position()));
         portal = true;
     }
+    best = Search(from, portal);
+    if (checkBounds_) {
+        exhaustive_ = true;
+        const Move full = Search(from, portal);
+        exhaustive_ = false;
+        ++plansChecked_;
+        const bool same = full.direction == best.direction && full.strength == best.strength &&
+                          full.score == best.score && full.attack == best.attack && full.sure == best.sure &&
+                          full.clearance == best.clearance;
+        if (!same) ++boundMismatches_;
+    }
+    if (best.score <= -1e29f) return std::nullopt;
+    return best;
+}
+
+AutoPlayer::Move AutoPlayer::Search(Vec2 from, bool portal) {
+    Move best;
     TryTargets(from, portal, best);
     if (!best.sure) TryFreeMoves(from, portal, best);
-    if (best.score <= -1e29f) return std::nullopt;
     return best;
 }
 
@@ -528,13 +547,18 @@ void AutoPlayer::TryFreeMoves(Vec2 from, bool portal, Move& best) {
     }
 }
 
-// One pass over the dash's samples scores it. It stays one function, longer than most, because
-// the checks of a sample (bullets, hazards, the guns' foreseen shots, strikes, bumps) share the
-// running clearance and the set of enemies struck so far, and the score reads them all.
+// One dash's score. It stays one function, longer than most, because the checks of a sample
+// (bullets, hazards, the guns' foreseen shots, strikes, bumps) share the running clearance and the
+// set of enemies struck so far, and the score reads them all. The costly parts (the swordsmen's
+// walk, the guns' steps, the rays of the lines and of the body's sides) come last, each only for
+// a dash whose best possible score still beats the best so far: every bound below counts what is
+// left to work out at the most it could add, so a dash it turns away could not have been chosen,
+// and the dash chosen is the one the whole work would choose.
 void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best) {
     strength = std::clamp(strength, model_.MinStrength(), 1.0f);
     model_.Simulate(Vec3(from.x, feetY_, from.y), direction, strength, samples_);
     const DashModel::Sample& last = samples_.back();
+    const Vec2 end = last.position;
     float clearance = ClearanceCap;
     bool hazard = false, bumped = false, reached = false;
     uint32_t struck = 0;
@@ -553,18 +577,60 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
                 if (glm::length(p - HazardAt(h, t)) < BodyRadius + h.radius + HazardMargin) hazard = true;
             }
     };
+    // Enemy `e` standing at `ep` when the dash reaches sample `i`: struck, or in the way.
+    auto meet = [&](const DashModel::Sample& s, int i, size_t e, Vec2 ep) {
+        // The rays run along the body's middle: they meet a body whose axis they pass within a
+        // bone's depth, ahead of where they start, and strike it no farther than the game's reach
+        // test lets them. The strike zone is a trigger: it strikes any body whose bones enter it,
+        // whatever the reach.
+        const Vec2 zone = s.position + s.forward * StrikeAhead;
+        const Vec2 rel = ep - s.position;
+        const float lateral = std::fabs(rel.x * s.forward.y - rel.y * s.forward.x);
+        const bool byRays =
+            lateral < BoneDepth && glm::dot(rel, s.forward) > model_.rayAhead && model_.StrikeReaches(s, ep, BoneDepth);
+        if (byRays || glm::length(zone - ep) < StrikeReach) {
+            struck |= 1u << e;
+            struckAt[e] = i;
+            if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
+        } else if (glm::length(s.position - ep) < 2 * BodyRadius) {
+            bumped = true; // walks into a body it has not struck
+        }
+    };
     const int sampleCount = static_cast<int>(samples_.size());
+
     // The swordsmen near enough to matter walk and turn along the dash by their own rule: where
     // each stands is where the player's strike meets it, and the first sample at which it would
-    // strike, with a margin to spare, is where the dash fails unless it fell it sooner.
-    const size_t swordCount = std::min<size_t>(swords_.size(), MaxSwords);
+    // strike, with a margin to spare, is where the dash fails unless it fell it sooner. Each is
+    // stepped only as long as it may still come near enough for a strike either way (`lastStep`:
+    // the last sample; Never, through the stand after the dash).
+    // The last sample at which a swordsman may come near enough to strike or be struck, or Never
+    // when it may by the end of the stand; -1 when it never may. A bound like
+    // `SwordModel::MayComeWithin`, with the walk at the most of its speed and the body's, and the
+    // flat distance the strike's tests measure: a strike by the rays, by the zone, or a bump.
+    const float meetReach = std::max({StrikeAhead + StrikeReach, 2 * BodyRadius,
+                                      BoneDepth + std::max(std::fabs(model_.rayAhead),
+                                                           model_.attackDistance + model_.rayAhead + BoneDepth)});
+    auto lastNeed = [&](const SwordModel& sword) {
+        const float reach = std::max(sword.sight.attackRange + BladeMargin, meetReach) + MeetSlack;
+        const float speed = std::max(sword.speed, math::Magnitude(sword.velocity));
+        const float carried = sword.physicsStep + static_cast<float>(sword.accumulator);
+        const Vec2 eye(sword.eye.x, sword.eye.z);
+        auto may = [&](Vec2 p, float t) { return glm::length(p - eye) <= reach + speed * (t + carried); };
+        if (may(last.position, last.time + StandAfterDash)) return Never;
+        for (int i = sampleCount - 1; i >= 0; --i)
+            if (may(samples_[static_cast<size_t>(i)].position, samples_[static_cast<size_t>(i)].time)) return i;
+        return -1;
+    };
+    const size_t swordCount = portal ? 0 : std::min<size_t>(swords_.size(), MaxSwords);
     SwordModel::State blades[MaxSwords];
     int bladeAt[MaxSwords];
     bool stepped[MaxSwords];
+    int lastStep[MaxSwords];
+    int stepsTo = -1; // the last sample any swordsman is stepped at
     for (size_t b = 0; b < swordCount; ++b) {
         const SwordModel& sword = swords_[b];
         bladeAt[b] = Never;
-        stepped[b] = false;
+        lastStep[b] = -1;
         // Near enough for its blade, or for the player's strike, at some moment of the dash or
         // the stand after it.
         const float near = sword.sight.attackRange + BladeMargin + StrikeAhead + StrikeReach;
@@ -574,50 +640,92 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
             stepped[b] = sword.MayComeWithin(Vec3(s.position.x, feetY_, s.position.y), s.time, near);
         }
-        if (stepped[b]) blades[b] = sword.Start();
+        if (!stepped[b]) continue;
+        blades[b] = sword.Start();
+        lastStep[b] = exhaustive_ ? Never : lastNeed(sword);
+        stepsTo = std::max(stepsTo, lastStep[b] == Never ? sampleCount - 1 : lastStep[b]);
     }
-    float bladeTime = 0;
+    auto isStepped = [&](size_t e) {
+        const int b = e < 32 ? swordOf_[e] : -1;
+        return b >= 0 && static_cast<size_t>(b) < swordCount && stepped[b];
+    };
+
+    // Everything but the stepped swordsmen, who come after the first bound.
     for (int i = 0; i < sampleCount; ++i) {
         const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
         danger(s.position, s.time);
-        const Vec2 zone = s.position + s.forward * StrikeAhead;
         if (portal) {
+            const Vec2 zone = s.position + s.forward * StrikeAhead;
             if (!targets_.empty() && glm::length(zone - targets_.front()) < PortalReach) reached = true;
             continue;
         }
-        for (size_t b = 0; b < swordCount; ++b) {
-            const int e = swords_[b].enemy;
-            if (!stepped[b] || blades[b].struck || (e >= 0 && e < 32 && (struck & (1u << e)))) continue;
-            swords_[b].Step(blades[b], Vec3(s.position.x, feetY_, s.position.y), s.time - bladeTime, s.time, true, BladeMargin);
-            if (blades[b].struck) bladeAt[b] = i; // a tie goes to the blade
-        }
-        bladeTime = s.time;
-        for (size_t e = 0; e < enemies_.size() && e < 32; ++e) {
-            if (struck & (1u << e)) continue;
-            const int b = swordOf_[e];
-            const Vec2 ep = b >= 0 && stepped[b] ? Vec2(blades[b].eye.x, blades[b].eye.z)
-                                                 : enemies_[e].position + enemies_[e].velocity * s.time;
-            // The rays run along the body's middle: they meet a body whose axis they pass within
-            // a bone's depth, ahead of where they start, and strike it no farther than the game's
-            // reach test lets them. The strike zone is a trigger: it strikes any body whose bones
-            // enter it, whatever the reach.
-            const Vec2 rel = ep - s.position;
-            const float lateral = std::fabs(rel.x * s.forward.y - rel.y * s.forward.x);
-            const bool byRays =
-                lateral < BoneDepth && glm::dot(rel, s.forward) > model_.rayAhead && model_.StrikeReaches(s, ep, BoneDepth);
-            if (byRays || glm::length(zone - ep) < StrikeReach) {
-                struck |= 1u << e;
-                struckAt[e] = i;
-                if (static_cast<int>(e) == target) beyond = glm::dot(last.position - ep, s.forward);
-            } else if (glm::length(s.position - ep) < 2 * BodyRadius) {
-                bumped = true; // walks into a body it has not struck
-            }
-        }
+        for (size_t e = 0; e < enemies_.size() && e < 32; ++e)
+            if (!(struck & (1u << e)) && !isStepped(e)) meet(s, i, e, enemies_[e].position + enemies_[e].velocity * s.time);
         for (const Mover& b : blockers_)
             if (glm::length(s.position - b.position) < BodyRadius + b.radius + 0.1f) bumped = true;
     }
     // Standing at the end while time slows again.
     for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) danger(last.position, last.time + t);
+
+    const float jitter = Jitter(direction, strength);
+    endTerms_.clear();
+    auto scoreOf = [&](float c, bool hit, uint32_t struckSet, bool bump, float overshoot) {
+        float score = jitter;
+        if (hazard) score -= 10000;
+        if (c < 0) score -= 5000 - c * 1000;
+        else score += c * 20;
+        if (bump) score -= 3000; // a body in the way stops the dash short, often in reach of a blade
+        if (hit) {
+            score += 2000 - 50.0f * target;
+            if (!portal) score -= 10 * std::fabs(overshoot - Overshoot);
+        }
+        score += 30.0f * static_cast<float>(std::popcount(struckSet));
+        // Where it ends: not against a wall, and with a line to the nearest thing to go for.
+        for (const Plane& p : planes_)
+            if (std::fabs(glm::dot(end - p.point, p.normal)) < 1.0f) score -= 20;
+        for (float term : endTerms_) score += term;
+        return score;
+    };
+    // The most the lines from the end add: the line to the first enemy not struck that is in
+    // sight, and for the exit the line to it; none, when nothing is in sight.
+    float lineMost = 0;
+    for (size_t e = 0; e < enemies_.size(); ++e)
+        lineMost = std::max(lineMost, 300 - 20 * std::fabs(glm::length(enemies_[e].position - end) - 5));
+    const float exitLineMost =
+        portal && !targets_.empty() ? std::max(0.0f, 300 - 20 * glm::length(targets_.front() - end)) : 0.0f;
+    auto missBound = [&](float score) { return score + lineMost + exitLineMost; };
+
+    if (stepsTo >= 0) {
+        // Before they walk: at the most every stepped swordsman is struck, the target among them
+        // at the best overshoot, and none of them strikes or stands in the way.
+        uint32_t mostStruck = struck;
+        for (size_t e = 0; e < enemies_.size() && e < 32; ++e)
+            if (isStepped(e) && lastStep[swordOf_[e]] >= 0) mostStruck |= 1u << e;
+        const bool mayHit = target >= 0 && target < 32 && (mostStruck & (1u << target));
+        const float hitBeyond = struck & (1u << target) ? beyond : Overshoot;
+        float bound = missBound(scoreOf(clearance, false, mostStruck, bumped, beyond));
+        if (mayHit) bound = std::max(bound, scoreOf(clearance, true, mostStruck, bumped, hitBeyond));
+        if (!exhaustive_ && !(bound > best.score)) return;
+
+        float bladeTime = 0;
+        for (int i = 0; i <= stepsTo; ++i) {
+            const DashModel::Sample& s = samples_[static_cast<size_t>(i)];
+            const Vec3 player(s.position.x, feetY_, s.position.y);
+            for (size_t b = 0; b < swordCount; ++b) {
+                const int e = swords_[b].enemy;
+                if (!stepped[b] || i > lastStep[b] || blades[b].struck || (e >= 0 && e < 32 && (struck & (1u << e))))
+                    continue;
+                swords_[b].Step(blades[b], player, s.time - bladeTime, s.time, true, BladeMargin);
+                if (blades[b].struck) bladeAt[b] = i; // a tie goes to the blade
+            }
+            bladeTime = s.time;
+            for (size_t e = 0; e < enemies_.size() && e < 32; ++e) {
+                if ((struck & (1u << e)) || !isStepped(e)) continue;
+                const int b = swordOf_[e];
+                if (i <= lastStep[b]) meet(s, i, e, Vec2(blades[b].eye.x, blades[b].eye.z));
+            }
+        }
+    }
     // The worst a swordsman does: strikes on the way before the dash fells it, or strikes the
     // player standing at the end of a dash that did not fell it.
     SwordModel::Blow blow = SwordModel::Blow::None;
@@ -629,61 +737,27 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             blow = SwordModel::Blow::OnTheWay;
             break;
         }
-        if (felled != Never || portal) continue;
+        if (felled != Never || lastStep[b] != Never) continue; // felled, or never near the stand
         const Vec3 stand(last.position.x, feetY_, last.position.y);
-        float t = bladeTime;
+        float t = last.time;
         for (float after = 0.05f; after <= StandAfterDash && !blades[b].struck; after += 0.05f) {
             swords_[b].Step(blades[b], stand, last.time + after - t, last.time + after, true, BladeMargin);
             t = last.time + after;
         }
         if (blades[b].struck) blow = SwordModel::Blow::AtTheStand;
     }
+    const float blowTerm = blow == SwordModel::Blow::OnTheWay     ? -5000.0f // as sure as a bullet
+                           : blow == SwordModel::Blow::AtTheStand ? -300.0f
+                                                                  : 0.0f;
 
     const bool hitTarget = portal ? reached : (target >= 0 && (struck & (1u << target)));
-    const Vec2 end = last.position;
-    endTerms_.clear();
-    const float jitter = Jitter(direction, strength);
-    auto scoreWith = [&](float c) {
-        float score = jitter;
-        if (hazard) score -= 10000;
-        if (c < 0) score -= 5000 - c * 1000;
-        else score += c * 20;
-        if (bumped) score -= 3000; // a body in the way stops the dash short, often in reach of a blade
-        if (hitTarget) {
-            score += 2000 - 50.0f * target;
-            if (!portal) score -= 10 * std::fabs(beyond - Overshoot);
-        }
-        score += 30.0f * static_cast<float>(std::popcount(struck));
-        // Where it ends: not against a wall, and with a line to the nearest thing to go for.
-        for (const Plane& p : planes_)
-            if (std::fabs(glm::dot(end - p.point, p.normal)) < 1.0f) score -= 20;
-        for (float term : endTerms_) score += term;
-        return score;
+    // The score without the guns' shots and the lines, with the most the lines can add (a hit
+    // casts none): the guns' shots only lower the clearance, and the score only falls with it.
+    auto bound = [&] {
+        const float score = scoreOf(clearance, hitTarget, struck, bumped, beyond);
+        return (hitTarget ? score : missBound(score)) + blowTerm;
     };
-    // A line to what comes next adds at most 300 (and 300 more for the exit) and its other terms
-    // only take away: a dash that cannot beat the best with that much casts no lines.
-    if (!hitTarget) {
-        float bound = scoreWith(clearance) + 300.0f;
-        if (portal && !targets_.empty()) bound += 300.0f;
-        if (!(bound > best.score)) return;
-    }
-    // What the end scores does not hang on the clearance; the lines are cast once.
-    if (!hitTarget) {
-        for (size_t e = 0; e < enemies_.size(); ++e) {
-            if (struck & (1u << e)) continue;
-            const Vec2 ep = enemies_[e].position;
-            const float dist = glm::length(ep - end);
-            if (ClearLine(end, ep)) {
-                endTerms_.push_back(300 - 20 * std::fabs(dist - 5));
-                break;
-            }
-        }
-        if (portal && !targets_.empty() && ClearLine(end, targets_.front()))
-            endTerms_.push_back(300 - 20 * glm::length(targets_.front() - end));
-    }
-    // The guns' shots only lower the clearance, and the score only falls with it: a dash that
-    // does not beat the best without them cannot beat it with them, and its guns are not stepped.
-    if (!(scoreWith(clearance) > best.score)) return;
+    if (!exhaustive_ && !(bound() > best.score)) return;
 
     // The shots the guns would fire at the dash, one each at most (a gun's pause outlasts a dash).
     // A gun's facing only matters for a shot, so it is stepped up to its last chance to fire and
@@ -722,22 +796,36 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
             }
         }
     };
-    for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
-    for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
-    switch (blow) {
-    case SwordModel::Blow::OnTheWay: endTerms_.push_back(-5000.0f); break; // as sure as a bullet
-    case SwordModel::Blow::AtTheStand: endTerms_.push_back(-300.0f); break;
-    case SwordModel::Blow::None: break;
+    if (gunCount > 0) {
+        for (const DashModel::Sample& s : samples_) guns(s.position, s.time);
+        for (float t = 0.05f; t <= StandAfterDash; t += 0.05f) guns(last.position, last.time + t);
+        if (!exhaustive_ && !(bound() > best.score)) return;
     }
 
-    float score = scoreWith(clearance);
+    // What the end scores does not hang on the clearance; the lines are cast once.
+    if (!hitTarget) {
+        for (size_t e = 0; e < enemies_.size(); ++e) {
+            if (struck & (1u << e)) continue;
+            const Vec2 ep = enemies_[e].position;
+            const float dist = glm::length(ep - end);
+            if (ClearLine(end, ep)) {
+                endTerms_.push_back(300 - 20 * std::fabs(dist - 5));
+                break;
+            }
+        }
+        if (portal && !targets_.empty() && ClearLine(end, targets_.front()))
+            endTerms_.push_back(300 - 20 * glm::length(targets_.front() - end));
+    }
+    if (blow != SwordModel::Blow::None) endTerms_.push_back(blowTerm);
+
+    float score = scoreOf(clearance, hitTarget, struck, bumped, beyond);
     if (!(score > best.score)) return;
     // The rays that turn the dash run along the body's middle; a wall corner they pass by can
     // still catch the capsule's side and stop the dash where the model does not. Cast last, for
     // the dashes that would be the best so far.
     if (Grazes()) {
         bumped = true;
-        score = scoreWith(clearance);
+        score = scoreOf(clearance, hitTarget, struck, bumped, beyond);
         if (!(score > best.score)) return;
     }
     Move m;

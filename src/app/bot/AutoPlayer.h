@@ -50,13 +50,20 @@ public:
     void Step();
     void OnEvent(std::string_view key, std::span<const std::any> pars) override;
 
-    // Dashes released so far; for tests and the benchmark.
+    // Dashes released so far, and plans worked out so far (one may release none); for tests and
+    // the benchmark, which tells a frame that planned from one that did not.
     int DashCount() const { return dashes_; }
+    int PlanCount() const { return plans_; }
     // The seed of the plan now, and the levels lost so far (each moved the seed on).
     uint32_t Seed() const { return seed_; }
     int Losses() const { return losses_; }
     // The bot playing now, if any (the trace and the report read its seed).
     static const AutoPlayer* Current();
+    // For tests: work out every plan a second time in full, every dash to its end with no bound
+    // turning it away, and count the plans whose pick differs from the one played.
+    void CheckBounds(bool on) { checkBounds_ = on; }
+    int PlansChecked() const { return plansChecked_; }
+    int BoundMismatches() const { return boundMismatches_; }
 
     // A planned pull, in the terms the planner uses.
     struct Move {
@@ -95,6 +102,7 @@ private:
     void Gather(Level& level, Player& player);
     bool ThreatenedStanding(Vec2 at) const;
     std::optional<Move> Plan(Vec2 from);
+    Move Search(Vec2 from, bool portal);
     void TryTargets(Vec2 from, bool portal, Move& best);
     void TryFreeMoves(Vec2 from, bool portal, Move& best);
     void Evaluate(Vec2 from, Vec2 direction, float strength, int target, bool portal, Move& best);
@@ -122,6 +130,9 @@ private:
     Gesture gesture_;
     int waitFrames_ = 0;
     int dashes_ = 0;
+    int plans_ = 0;
+    bool checkBounds_ = false, exhaustive_ = false;
+    int plansChecked_ = 0, boundMismatches_ = 0;
 
     // The level being played, and what was read from it once.
     Ref<Level> level_;
