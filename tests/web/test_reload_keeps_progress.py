@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A reload keeps the completed count (the save in IndexedDB). The bot wins level 1 with
-?autoplay&trace; once the next level has started (the save was committed well before), the tab
+?autoplay&headless&trace: on the fixed frame clock it plays as the desktop's headless bot, which
+wins level 1 every time, whereas on the page's real clock a loaded machine's uneven frames can
+lose it a level, and this test is about the save, not the bot. Once the next level has started (the save was committed well before), the tab
 is reloaded in the same profile and on the same origin, and the bot's first line after it
 names the level after the last one won before, as the desktop's report counts levels from the
 saved completed count."""
@@ -15,7 +17,7 @@ from test_autoplay import LEVEL_LIMIT
 def main():
     args = wt.arguments(__doc__)
     with cdp.Browser(args.page_dir) as browser:
-        wt.open_game(browser, "autoplay&trace")
+        wt.open_game(browser, "autoplay&headless&trace")
         won = browser.wait_console(r"^level 0 (won|lost)\b", LEVEL_LIMIT, fail=wt.ERROR_LINE)
         if " won " not in won.text + " ":
             raise wt.Failure("the bot lost level 1: %r" % won.text)
