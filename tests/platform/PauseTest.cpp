@@ -26,13 +26,19 @@ public:
 
 protected:
     void OnStart() override {
-        Tween::Float(0, 1, 5, [this](float v) { scaled = v; });
-        Tween::Float(0, 1, 5, [this](float v) { unscaled = v; }).SetUnscaled(true);
+        scaledTween_ = Tween::Float(0, 1, 5, [this](float v) { scaled = v; });
+        unscaledTween_ = Tween::Float(0, 1, 5, [this](float v) { unscaled = v; }).SetUnscaled(true);
         StartRoutine(EverySecondOfGameTime());
         StartRoutine(EveryFrame());
     }
+    // The tweens write into this component: they end with it.
+    void OnDestroy() override {
+        Tween::Kill(scaledTween_);
+        Tween::Kill(unscaledTween_);
+    }
 
 private:
+    TweenHandle scaledTween_, unscaledTween_;
     Routine EverySecondOfGameTime() {
         for (;;) {
             co_await WaitSeconds{0.1f};

@@ -702,7 +702,8 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         for (size_t e = 0; e < enemies_.size() && e < 32; ++e)
             if (isStepped(e) && lastStep[swordOf_[e]] >= 0) mostStruck |= 1u << e;
         const bool mayHit = target >= 0 && target < 32 && (mostStruck & (1u << target));
-        const float hitBeyond = struck & (1u << target) ? beyond : Overshoot;
+        // Read only where the target may be hit (mayHit: a target within the mask's 32 bits).
+        const float hitBeyond = mayHit && (struck & (1u << target)) ? beyond : Overshoot;
         float bound = missBound(scoreOf(clearance, false, mostStruck, bumped, beyond));
         if (mayHit) bound = std::max(bound, scoreOf(clearance, true, mostStruck, bumped, hitBeyond));
         if (!exhaustive_ && !(bound > best.score)) return;
