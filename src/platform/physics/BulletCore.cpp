@@ -97,7 +97,8 @@ BulletCore::BulletCore(const Project& p, Vec3 gravity) : project(p) {
     world->setForceUpdateAllAabbs(false);
     // Ragdolls thrown hard at the normal 0.02 s step pulled their joints up to 4.5 cm apart with
     // Bullet's default joint error reduction (0.2); 0.6 keeps them within 2.5 cm and still settles.
-    world->getSolverInfo().m_numIterations = 20;
+    // Contacts alone do with Bullet's ten solver iterations; a joint asks for JointIterations
+    // (PhysicsBodies::BuildJoint), which Bullet gives to every row solved together with it.
     world->getSolverInfo().m_erp = 0.6f;
 }
 

@@ -15,6 +15,10 @@ class Project;
 // Bullet objects carry what they stand for in their user slots.
 inline constexpr int BodyTag = 1;       // user pointer: RigidBody; compound child i is the body's solids[i]
 inline constexpr int StandaloneTag = 2; // user pointer: Collider
+// Solver iterations of every row solved together with a joint: a ragdoll thrown hard at ten (the
+// contacts' count) was still sliding 3 s after it fell and pulled its joints 3.2 cm apart; at
+// twenty it is asleep by then and they stay within 2.5 cm (docs/performance.md).
+inline constexpr int JointIterations = 20;
 
 // Ordering key of a collider in contact pairs: stable while it lives, new after it dies.
 inline uint64_t Id(const Collider* c) { return (static_cast<uint64_t>(c->SlotIndex()) << 32) | c->Generation(); }

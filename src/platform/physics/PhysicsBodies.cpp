@@ -252,6 +252,7 @@ void PhysicsBodies::BuildJoint(Joint& j) {
     const btTransform frameB = otherBody ? otherBody->getWorldTransform().inverse() * world : world;
     std::unique_ptr<btTypedConstraint>& constraint = j.Binding().constraint;
     constraint = j.Make(ownBody, otherBody, frameA, frameB);
+    constraint->setOverrideNumSolverIterations(JointIterations);
     core_.world->addConstraint(constraint.get(), true);
 }
 
