@@ -35,6 +35,22 @@ struct LayerFilter final : btOverlapFilterCallback {
     }
 };
 
+// A moving object whose box leaves the one the broadphase filed it under is filed anew and looked
+// for among all the others. By default the filed box is the object's own and five centimetres,
+// which a character walking at 3 m/s, and the bones it carries, leave every step. The objects
+// that the game moves itself (kinematic bodies, triggers, placed colliders) have their filed box
+// grown ahead, in the direction they move, by their own half size, which holds a few steps of
+// motion (the reference arena's step costs 0.91x: docs/performance.md). A body Bullet moves keeps
+// the close box: Bullet joins bodies whose filed boxes overlap into one island, which sleeps only
+// as a whole, and a landing player beside a walking enemy would not come to rest.
+struct PredictingBroadphase final : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* p, const btVector3& min, const btVector3& max, btDispatcher* d) override {
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        m_prediction = o && o->mergesSimulationIslands() ? 0 : 1;
+        btDbvtBroadphase::setAabb(p, min, max, d);
+    }
+};
+
 // The solver keeps its work arrays between steps and grows them to each step's rows exactly, so
 // a battle in which ragdolls wake one joint after another took a new array almost every death.
 class ReservingSolver final : public btSequentialImpulseConstraintSolver {
@@ -87,7 +103,7 @@ void BulletCore::ReservePairs(int pairs) {
 BulletCore::BulletCore(const Project& p, Vec3 gravity) : project(p) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<PredictingBroadphase>();
     solver = std::make_unique<ReservingSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     filter = std::make_unique<LayerFilter>();

@@ -75,6 +75,11 @@ struct SiftingRayCollector final : RayCollector {
 // still tested against the whole ray, so its hits are the very ones the whole ray's walk finds.
 // The broadphase walks its trees in a fixed order and only leaves out what it culls, so the
 // objects come in the order the whole walk takes them.
+//
+// The broadphase's boxes are grown ahead of moving objects so that it need not refile them every
+// step; an object is only tested against the ray when the ray also meets the box of its shape
+// where it stands now, which holds every point the test could hit. That box test costs a small
+// part of a shape test and leaves out no hit.
 struct CulledRay final : btBroadphaseRayCallback {
     CulledRay(const RayQuery& q, btScalar reach, btScalar slack, btCollisionWorld::RayResultCallback& result)
         : result_(result) {
@@ -87,17 +92,31 @@ struct CulledRay final : btBroadphaseRayCallback {
             m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < btScalar(0);
         }
-        m_lambda_max = reach + slack;
-        cullTo_ = q.from + dir * m_lambda_max;
+        // The whole ray ends where Bullet's own walk ends it, to the bit.
+        length_ = dir.dot(q.to - q.from);
+        whole_ = reach >= q.length;
+        m_lambda_max = whole_ ? length_ : reach + slack;
+        cullTo_ = whole_ ? q.to : q.from + dir * m_lambda_max;
     }
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (result_.needsCollision(o->getBroadphaseHandle()))
+        if (!result_.needsCollision(o->getBroadphaseHandle())) return true;
+        btVector3 box[2];
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), box[0], box[1]);
+        const btVector3 pad(ShapeBoxPad, ShapeBoxPad, ShapeBoxPad);
+        box[0] -= pad;
+        box[1] += pad;
+        btScalar enter = 0;
+        if (btRayAabb2(from_.getOrigin(), m_rayDirectionInverse, m_signs, box, enter, 0, length_))
             btCollisionWorld::rayTestSingle(from_, to_, o, o->getCollisionShape(), o->getWorldTransform(), result_);
         return true;
     }
+    // Rounding aside, a shape's box holds the shape; a centimetre more holds what rounding moves.
+    static constexpr btScalar ShapeBoxPad = 0.01f;
     btTransform from_, to_;
     btVector3 cullTo_;
+    btScalar length_ = 0;
+    bool whole_ = false;
     btCollisionWorld::RayResultCallback& result_;
 };
 
@@ -112,8 +131,8 @@ constexpr btScalar CullSlack = 0.25f;
 template <class Collector>
 void Walk(BulletCore& core, const RayQuery& q, float reach, std::vector<RaycastHit>& hits) {
     Collector r(q, hits);
-    if (reach >= q.length) return core.world->rayTest(q.from, q.to, r);
     CulledRay walk(q, reach, CullSlack, r);
+    if (walk.whole_) return core.broadphase->rayTest(q.from, q.to, walk);
     const btVector3 widen(CullSlack, CullSlack, CullSlack);
     core.broadphase->rayTest(q.from, walk.cullTo_, walk, -widen, widen);
     std::erase_if(hits, [reach](const RaycastHit& h) { return h.distance > reach; });
