@@ -51,6 +51,46 @@ struct PredictingBroadphase final : btDbvtBroadphase {
     }
 };
 
+// Bullet derives a kinematic body's velocities from its last two placements. The turn between them
+// costs a matrix inverse, a quaternion and an arc cosine, and for a body that did not turn it comes
+// out as rounding noise rather than zero. A body whose rotation kept its numbers moved straight:
+// its angular velocity is zero, and its linear one is the very number Bullet computes. The bones
+// a live character carries, and every parked body, are such bodies nearly always.
+class GameWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void saveKinematicState(btScalar step) override {
+        if (step == btScalar(0)) return;
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            const btTransform& now = body->getWorldTransform();
+            const btTransform& was = body->getInterpolationWorldTransform();
+            if (body->getMotionState() || !SameBasis(now.getBasis(), was.getBasis())) {
+                body->saveKinematicState(step);
+                continue;
+            }
+            const btVector3 linear = (now.getOrigin() - was.getOrigin()) / step;
+            const btVector3 none(0, 0, 0);
+            body->setLinearVelocity(linear);
+            body->setAngularVelocity(none);
+            body->setInterpolationLinearVelocity(linear);
+            body->setInterpolationAngularVelocity(none);
+            body->setInterpolationWorldTransform(now);
+        }
+    }
+
+private:
+    static bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (a[r][c] != b[r][c]) return false;
+        return true;
+    }
+};
+
 // The solver keeps its work arrays between steps and grows them to each step's rows exactly, so
 // a battle in which ragdolls wake one joint after another took a new array almost every death.
 class ReservingSolver final : public btSequentialImpulseConstraintSolver {
@@ -105,7 +145,7 @@ BulletCore::BulletCore(const Project& p, Vec3 gravity) : project(p) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<PredictingBroadphase>();
     solver = std::make_unique<ReservingSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<GameWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     filter = std::make_unique<LayerFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     world->setGravity(ToBt(gravity));

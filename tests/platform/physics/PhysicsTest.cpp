@@ -248,6 +248,45 @@ TEST_F(Physics, KinematicBodyFollowsItsTransformReportsItsVelocityAndFallsOnceDy
     EXPECT_NEAR(rb.Mass(), 1, 1e-6) << "the authored mass is back";
 }
 
+// A kinematic body's velocities come from its last two placements: one that turns carries what
+// rests on it round with its surface, one that slides carries it along.
+TEST_F(Physics, AKinematicTurntableCarriesABallRoundAndASlidingPlatformItsLoad) {
+    Entity& floor = Make("Floor", {0, -0.5f, 0});
+    Box(floor, {40, 1, 40});
+    Entity& table = Make("Table", {0, 0.1f, 0});
+    Body(table).SetKinematic(true);
+    Box(table, {5, 0.2f, 5});
+    Entity& ball = Make("Ball", {1.5f, 0.45f, 0});
+    Body(ball, 1);
+    ball.AddComponent<SphereCollider>().radius = 0.25f;
+    Entity& slide = Make("Slide", {10, 0.1f, 0});
+    Body(slide).SetKinematic(true);
+    Box(slide, {5, 0.2f, 5});
+    Entity& load = Make("Load", {10, 0.45f, 0});
+    Body(load, 1);
+    Box(load, {0.5f, 0.5f, 0.5f});
+    for (Entity* e : {&floor, &table, &ball, &slide, &load}) e->SetActive(true);
+    Run(25); // both settle on their still tables
+    const Vec3 settled = ball.GetTransform().Position();
+    for (int i = 1; i <= 50; ++i) {
+        table.GetTransform().SetRotation(math::Euler(Vec3(0, 1.8f * static_cast<float>(i), 0))); // 90 degrees a second
+        Run(1);
+    }
+    const Vec3 turned = ball.GetTransform().Position();
+    EXPECT_GT(glm::length(Vec3(turned.x, 0, turned.z) - Vec3(settled.x, 0, settled.z)), 0.3f)
+        << "the turning surface takes the ball with it";
+    EXPECT_NEAR(glm::length(Vec3(turned.x, 0, turned.z)), 1.5f, 0.5f) << "round the axis, not flung off";
+
+    const Vec3 before = load.GetTransform().Position() - slide.GetTransform().Position();
+    for (int i = 0; i < 50; ++i) {
+        slide.GetTransform().Translate({0.02f, 0, 0}, Space::World); // 1 m/s
+        Run(1);
+    }
+    EXPECT_NEAR(slide.GetComponent<RigidBody>()->Velocity().x, 1, 1e-4);
+    const Vec3 after = load.GetTransform().Position() - slide.GetTransform().Position();
+    EXPECT_LT(glm::length(after - before), 0.2f) << "the load rides along with the table";
+}
+
 // Bullet is only given the placements that changed: whatever moved a kinematic body, a static
 // collider or a trigger (itself, a parent, a teleport, a change while it was out of the world,
 // a while as a dynamic body, a new center), the step after it finds it where its transform says.

@@ -234,5 +234,83 @@ TEST_F(RayFilter, ARayWithinAReachHitsExactlyWhatTheWholeRayHitsUpToIt) {
     EXPECT_TRUE(PhysicsWorld::Get().RaycastAllWithin({0, 0, 0}, {1, 0, 0}, 30, std::nanf("")).empty());
 }
 
+// The broadphase files moving objects under boxes grown ahead of them, and a ray tests an object's
+// shape only where the ray meets the box of that shape as it stands. Every shape must still be hit
+// by a ray aimed at it from any side: along the axes (a direction with zero parts), along the
+// diagonals, turned, held in a body off its centre, and after a step moved a body fast.
+TEST_F(RayFilter, EveryShapeIsHitByARayAimedAtItFromAnySide) {
+    BuildRow();
+    Entity& turned = Make("Turned", {5, 3, 1.5f}, "Obstacle");
+    turned.GetTransform().SetRotation(math::Euler(Vec3(20, 35, 10)));
+    Box(turned).size = Vec3(1.5f, 0.4f, 0.8f);
+    Entity& pill = Make("Pill", {9, 3, -1}, "Ragdoll");
+    pill.GetTransform().SetRotation(math::Euler(Vec3(0, 0, 70)));
+    auto& capsule = pill.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.3f;
+    capsule.height = 1.4f;
+    Entity& ball = Make("Ball", {3, 3, -0.7f}, "Default");
+    ball.AddComponent<SphereCollider>().radius = 0.45f;
+    Entity& mover = Make("Mover", {7, 3, 0.6f}, "Ragdoll");
+    Body(mover);
+    Box(mover);
+    for (Entity* e : {&turned, &pill, &ball, &mover}) e->SetActive(true);
+
+    auto expectEveryShapeHit = [&](const char* stage) {
+        for (const char* name : {"Wall", "Sensor", "Runner", "Bone", "Shield", "Turned", "Pill", "Ball", "Mover"}) {
+            const Entity& target = Find(name);
+            const Collider* collider = target.GetComponent<Collider>();
+            const Vec3 at = target.GetTransform().Position();
+            for (int x = -1; x <= 1; ++x)
+                for (int y = -1; y <= 1; ++y)
+                    for (int z = -1; z <= 1; ++z) {
+                        if (x == 0 && y == 0 && z == 0) continue;
+                        const Vec3 dir = glm::normalize(Vec3(x, y, z));
+                        const RaycastHits hits =
+                            PhysicsWorld::Get().RaycastAll(at - dir * 6.0f, dir, 12, ~0u, TriggerInteraction::Collide);
+                        const RaycastHit* mine = nullptr;
+                        for (const RaycastHit& h : hits)
+                            if (h.collider == collider) mine = &h;
+                        ASSERT_NE(mine, nullptr) << stage << ": " << name << " from (" << x << ", " << y << ", " << z << ")";
+                        if (collider == ball.GetComponent<Collider>())
+                            EXPECT_NEAR(mine->distance, 6 - 0.45f, 2e-3f) << stage << ": from (" << x << ", " << y << ", " << z << ")";
+                    }
+        }
+        // Rays that pass near the edge: a box's along its faces, the ball's just inside its rim.
+        auto hitsOf = [](Vec3 from, Vec3 dir, const Collider* c) {
+            int n = 0;
+            for (const RaycastHit& h : PhysicsWorld::Get().RaycastAll(from, dir, 12, ~0u, TriggerInteraction::Collide))
+                n += h.collider == c;
+            return n;
+        };
+        const Vec3 wall = Find("Wall").GetTransform().Position();
+        const Collider* wallBox = Find("Wall").GetComponent<Collider>();
+        for (int axis = 0; axis < 3; ++axis)
+            for (const float side : {-1.0f, 1.0f})
+                for (const Vec3 edge : {Vec3(0.24f, 0.24f, 0.24f), Vec3(-0.24f, 0.24f, -0.24f), Vec3(0.24f, -0.24f, 0.24f)}) {
+                    Vec3 dir(0), from = wall + edge;
+                    dir[axis] = side;
+                    from[axis] = wall[axis] - side * 6;
+                    EXPECT_EQ(hitsOf(from, dir, wallBox), 1) << stage << ": the wall along axis " << axis << " side " << side;
+                }
+        const Vec3 centre = ball.GetTransform().Position();
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y)
+                for (int z = -1; z <= 1; ++z) {
+                    if (x == 0 && y == 0 && z == 0) continue;
+                    const Vec3 dir = glm::normalize(Vec3(x, y, z));
+                    const Vec3 across = glm::normalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0)));
+                    for (const float turn : {1.0f, -1.0f}) {
+                        const Vec3 from = centre - dir * 6.0f + across * (turn * 0.97f * 0.45f);
+                        EXPECT_EQ(hitsOf(from, dir, ball.GetComponent<Collider>()), 1)
+                            << stage << ": the ball's rim from (" << x << ", " << y << ", " << z << ")";
+                    }
+                }
+    };
+    expectEveryShapeHit("as built");
+    mover.GetComponent<RigidBody>()->SetVelocity({-40, 0, -30});
+    engine.Step();
+    expectEveryShapeHit("after a step moved a body");
+}
+
 } // namespace
 } // namespace sb
