@@ -79,6 +79,30 @@ protected:
         for (Entity* e : {&bone, &shield, &ghost}) e->SetActive(true);
     }
 
+    struct Beside {
+        Entity& ball;
+        Entity& mover;
+    };
+    // Shapes the row lacks, off its line at `height`: a turned box, a capsule (turned by
+    // `pillTurn`), a sphere and a moving body.
+    Beside BuildShapesBesideTheRow(float height, Vec3 pillTurn) {
+        Entity& turned = Make("Turned", {5, height + 0.3f, 1.5f}, "Obstacle");
+        turned.GetTransform().SetRotation(math::Euler(Vec3(20, 35, 10)));
+        Box(turned).size = Vec3(1.5f, 0.4f, 0.8f);
+        Entity& pill = Make("Pill", {9, height - 0.2f, -1}, "Ragdoll");
+        pill.GetTransform().SetRotation(math::Euler(pillTurn));
+        auto& capsule = pill.AddComponent<CapsuleCollider>();
+        capsule.radius = 0.3f;
+        capsule.height = 1.4f;
+        Entity& ball = Make("Ball", {3, height + 0.4f, -0.7f}, "Default");
+        ball.AddComponent<SphereCollider>().radius = 0.45f;
+        Entity& mover = Make("Mover", {7, height, 0.6f}, "Ragdoll");
+        Body(mover);
+        Box(mover);
+        for (Entity* e : {&turned, &pill, &ball, &mover}) e->SetActive(true);
+        return {ball, mover};
+    }
+
     struct Seen {
         const Collider* collider;
         float distance;
@@ -191,20 +215,8 @@ TEST_F(RayFilter, LayersAndTriggersChangedInPlayCountAsTheyAreNow) {
 // the ray's end, with bodies standing, moved by code, and just pushed through a physics step.
 TEST_F(RayFilter, ARayWithinAReachHitsExactlyWhatTheWholeRayHitsUpToIt) {
     BuildRow();
-    // Shapes the row lacks, off its line: a turned box, a capsule, a sphere and a moving body.
-    Entity& turned = Make("Turned", {5, 0.3f, 1.5f}, "Obstacle");
-    turned.GetTransform().SetRotation(math::Euler(Vec3(20, 35, 10)));
-    Box(turned).size = Vec3(1.5f, 0.4f, 0.8f);
-    Entity& pill = Make("Pill", {9, -0.2f, -1}, "Ragdoll");
-    auto& capsule = pill.AddComponent<CapsuleCollider>();
-    capsule.radius = 0.3f;
-    capsule.height = 1.4f;
-    Entity& ball = Make("Ball", {3, 0.4f, -0.7f}, "Default");
-    ball.AddComponent<SphereCollider>().radius = 0.45f;
-    Entity& mover = Make("Mover", {7, 0, 0.6f}, "Ragdoll");
-    Body(mover);
-    Box(mover);
-    for (Entity* e : {&turned, &pill, &ball, &mover}) e->SetActive(true);
+    // Shapes the row lacks, off its line.
+    auto [ball, mover] = BuildShapesBesideTheRow(0, Vec3(0));
 
     const Vec3 origins[] = {{0, 0, 0}, {-1, 0.1f, 0.4f}, {1.5f, -0.1f, -0.5f}};
     const Vec3 directions[] = {{1, 0, 0}, {1, 0.02f, 0.1f}, {1, -0.03f, -0.12f}, {0.7f, 0, 0.7f}};
@@ -224,8 +236,8 @@ TEST_F(RayFilter, ARayWithinAReachHitsExactlyWhatTheWholeRayHitsUpToIt) {
                 }
     };
     expectAgreement("as built");
-    turned.GetTransform().SetPosition({6, 0.1f, 0.4f});
-    pill.GetTransform().SetPosition({2.5f, 0, 0.2f});
+    Find("Turned").GetTransform().SetPosition({6, 0.1f, 0.4f});
+    Find("Pill").GetTransform().SetPosition({2.5f, 0, 0.2f});
     expectAgreement("after code moved two colliders");
     mover.GetComponent<RigidBody>()->SetVelocity({-40, 0, -30});
     engine.Step();
@@ -240,20 +252,7 @@ TEST_F(RayFilter, ARayWithinAReachHitsExactlyWhatTheWholeRayHitsUpToIt) {
 // diagonals, turned, held in a body off its centre, and after a step moved a body fast.
 TEST_F(RayFilter, EveryShapeIsHitByARayAimedAtItFromAnySide) {
     BuildRow();
-    Entity& turned = Make("Turned", {5, 3, 1.5f}, "Obstacle");
-    turned.GetTransform().SetRotation(math::Euler(Vec3(20, 35, 10)));
-    Box(turned).size = Vec3(1.5f, 0.4f, 0.8f);
-    Entity& pill = Make("Pill", {9, 3, -1}, "Ragdoll");
-    pill.GetTransform().SetRotation(math::Euler(Vec3(0, 0, 70)));
-    auto& capsule = pill.AddComponent<CapsuleCollider>();
-    capsule.radius = 0.3f;
-    capsule.height = 1.4f;
-    Entity& ball = Make("Ball", {3, 3, -0.7f}, "Default");
-    ball.AddComponent<SphereCollider>().radius = 0.45f;
-    Entity& mover = Make("Mover", {7, 3, 0.6f}, "Ragdoll");
-    Body(mover);
-    Box(mover);
-    for (Entity* e : {&turned, &pill, &ball, &mover}) e->SetActive(true);
+    auto [ball, mover] = BuildShapesBesideTheRow(3, Vec3(0, 0, 70));
 
     auto expectEveryShapeHit = [&](const char* stage) {
         for (const char* name : {"Wall", "Sensor", "Runner", "Bone", "Shield", "Turned", "Pill", "Ball", "Mover"}) {
@@ -271,8 +270,9 @@ TEST_F(RayFilter, EveryShapeIsHitByARayAimedAtItFromAnySide) {
                         for (const RaycastHit& h : hits)
                             if (h.collider == collider) mine = &h;
                         ASSERT_NE(mine, nullptr) << stage << ": " << name << " from (" << x << ", " << y << ", " << z << ")";
-                        if (collider == ball.GetComponent<Collider>())
+                        if (collider == ball.GetComponent<Collider>()) {
                             EXPECT_NEAR(mine->distance, 6 - 0.45f, 2e-3f) << stage << ": from (" << x << ", " << y << ", " << z << ")";
+                        }
                     }
         }
         // Rays that pass near the edge: a box's along its faces, the ball's just inside its rim.
