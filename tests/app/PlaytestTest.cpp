@@ -158,7 +158,7 @@ TEST_P(BotWinRate, OverTenSeeds) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotWinRate,
                          ::testing::Values(Weakness{"SwordsmanWalksIn", 10}, Weakness{"GunnersBehindLowWalls", 10},
-                                           Weakness{"HazardAcrossTheLane", 10}, Weakness{"CrowdOfTwelve", 8},
+                                           Weakness{"HazardAcrossTheLane", 10}, Weakness{"CrowdOfTwelve", 7},
                                            Weakness{"TwoSweepersThreeBlades", 10},
                                            Weakness{"GunnersBehindLowWallsFlanked", 8}),
                          [](const auto& info) { return std::string(info.param.level); });

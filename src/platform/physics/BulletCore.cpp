@@ -93,8 +93,25 @@ private:
 
 // The solver keeps its work arrays between steps and grows them to each step's rows exactly, so
 // a battle in which ragdolls wake one joint after another took a new array almost every death.
+//
+// It also gives a group of rows solved together (a batch of islands) that holds a joint the
+// joint's iteration count for every row, contacts and penetration recovery included: Bullet
+// itself solves only the joint's rows that often, and a ragdoll whose contacts with the ground
+// had Bullet's ten was still sliding three seconds after it fell.
 class ReservingSolver final : public btSequentialImpulseConstraintSolver {
 public:
+    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                               int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                               const btContactSolverInfo& info, btIDebugDraw* debug) override {
+        if (m_maxOverrideNumSolverIterations <= info.m_numIterations)
+            return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+        btContactSolverInfo more = info;
+        more.m_numIterations = m_maxOverrideNumSolverIterations;
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, more, debug);
+    }
+
     void Reserve(int bodies, int constraints) {
         // A joint gives at most six rows; a body touches a few others at a few points each.
         const int jointRows = 6 * constraints;
