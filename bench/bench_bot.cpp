@@ -11,7 +11,10 @@
 // both heaps counted (operator new and Bullet's blocks). A battle frame that allocates fails the
 // run. The heap in use (malloc's count) at each battle's start shows that level changes do not
 // pile memory up over a long run. The slowest frames are printed with what each was (start-up,
-// battle, a frame in which the bot planned a dash, level change), its level and the bot's share.
+// battle, a frame in which the bot planned a dash, level change), its level and the bot's share,
+// with the time the main thread was on the CPU in it and how often the system took the CPU away
+// in it: a frame that took far longer than its time on the CPU waited for the machine, not for
+// its own work.
 //
 // STILLBLADE_BOT_LEVELS=N plays on until N levels are won (no wall-time limit then): 400 is fifty
 //   rounds of the list.
@@ -47,8 +50,10 @@
 #include <filesystem>
 #include <malloc.h>
 #include <span>
+#include <sys/resource.h>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +62,18 @@ namespace {
 
 constexpr double Frame = 1.0 / 60;
 constexpr int FramesPerLevel = 1800; // half a minute of frames; the bot needs under ten seconds
+
+double ThreadCpuUs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+long InvoluntarySwitches() {
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nivcsw;
+}
 
 struct BattleStarts : IEventHandler {
     bool started = false;
@@ -88,6 +105,8 @@ const char* KindName(FrameKind k) {
 // One of the slowest frames, with what ran in it.
 struct SlowFrame {
     double us = 0, botUs = 0;
+    double cpuUs = 0; // the main thread's time on the CPU in the frame
+    long preempted = 0; // times the system took the CPU from it in the frame
     long frame = 0;
     int level = 0; // the level being played or loaded, from 1, counted over the whole run
     FrameKind kind = FrameKind::Battle;
@@ -112,6 +131,8 @@ struct Figures {
     SlowFrames slowest;
     double worstOfKind[4] = {};
     double winWorst = 0, changeWorst = 0, battleWorst = 0, startupWorst = 0;
+    double cpuWorst = 0; // the most time on the CPU any frame took
+    long cpuWorstFrame = -1;
     uint64_t battleFrames = 0, battleAllocs = 0, battleBotAllocs = 0, battleAllocFrames = 0;
     std::vector<uint64_t> changeAllocs; // one per level change, both heaps
     std::vector<size_t> heapAtStart;    // bytes in use at each battle's start
@@ -167,6 +188,8 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                 const uint64_t beforeBot = BothHeaps();
                 const int plansBefore = bot.PlanCount();
                 if (f == countedFrame) BeginCounting();
+                const long switchesBefore = InvoluntarySwitches();
+                const double cpuBefore = ThreadCpuUs();
                 const auto start = std::chrono::steady_clock::now();
                 bot.Step();
                 const auto botDone = std::chrono::steady_clock::now();
@@ -175,7 +198,13 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                 engine.Step(Frame);
                 const uint64_t stepAllocs = BothHeaps() - beforeStep;
                 const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                const double cpuUs = ThreadCpuUs() - cpuBefore;
+                const long preempted = InvoluntarySwitches() - switchesBefore;
                 fig.frameTimes.push_back(us);
+                if (cpuUs > fig.cpuWorst) {
+                    fig.cpuWorst = cpuUs;
+                    fig.cpuWorstFrame = f;
+                }
                 if (f == countedFrame) EndCounting("frame");
                 const Phase framePhase = phase; // before this frame's end or start moves it on
                 if (phase == Phase::Battle && !ended) {
@@ -210,7 +239,7 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                                                                       : FrameKind::Battle;
                     fig.worstOfKind[static_cast<int>(kind)] = std::max(fig.worstOfKind[static_cast<int>(kind)], us);
                     const double botUs = std::chrono::duration<double, std::micro>(botDone - start).count();
-                    fig.slowest.Add({us, botUs, f, wonBefore + 1, kind});
+                    fig.slowest.Add({us, botUs, cpuUs, preempted, f, wonBefore + 1, kind});
                 }
                 if (starts.started) {
                     if (phase == Phase::Change) {
@@ -248,6 +277,7 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     state.counters["frame_median_us"] = at(0.5);
     state.counters["frame_p99_us"] = at(0.99);
     state.counters["frame_worst_us"] = times.back();
+    state.counters["frame_worst_cpu_us"] = fig.cpuWorst;
     state.counters["plan_frame_worst_us"] = fig.worstOfKind[static_cast<int>(FrameKind::BotPlan)];
     state.counters["startup_frame_worst_us"] = fig.startupWorst;
     state.counters["battle_frame_worst_us"] = fig.battleWorst;
@@ -298,9 +328,11 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     // The slowest frames and what they were: the figure to hold under 4 ms is the first.
     for (size_t i = 0; i < fig.slowest.count; ++i) {
         const SlowFrame& w = fig.slowest.worst[i];
-        std::printf("%s frame %ld (%s, level %d): %.2f ms, of it the bot's step %.2f ms\n", i == 0 ? "worst" : "next ",
-                    w.frame, KindName(w.kind), w.level, w.us / 1000, w.botUs / 1000);
+        std::printf("%s frame %ld (%s, level %d): %.2f ms (on the CPU %.2f ms, preempted %ld times), of it the bot's step %.2f ms\n",
+                    i == 0 ? "worst" : "next ", w.frame, KindName(w.kind), w.level, w.us / 1000, w.cpuUs / 1000,
+                    w.preempted, w.botUs / 1000);
     }
+    std::printf("most time on the CPU in one frame: %.2f ms (frame %ld)\n", fig.cpuWorst / 1000, fig.cpuWorstFrame);
     std::printf("worst by kind: start-up %.2f ms, battle %.2f ms, bot plan %.2f ms, level change %.2f ms\n",
                 fig.worstOfKind[0] / 1000, fig.worstOfKind[1] / 1000, fig.worstOfKind[2] / 1000, fig.worstOfKind[3] / 1000);
     if (fig.battleAllocs != 0)
