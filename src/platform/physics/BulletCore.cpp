@@ -40,9 +40,10 @@ struct LayerFilter final : btOverlapFilterCallback {
 // which a character walking at 3 m/s, and the bones it carries, leave every step. The objects
 // that the game moves itself (kinematic bodies, triggers, placed colliders) have their filed box
 // grown ahead, in the direction they move, by their own half size, which holds a few steps of
-// motion (the reference arena's step costs 0.91x: docs/performance.md). A body Bullet moves keeps
-// the close box: Bullet joins bodies whose filed boxes overlap into one island, which sleeps only
-// as a whole, and a landing player beside a walking enemy would not come to rest.
+// motion (the reference arena's step costs 0.91x what it did: docs/performance.md). A body
+// Bullet moves keeps the close box: Bullet joins bodies whose filed boxes overlap into one
+// island, which sleeps only as a whole, and a landing player beside a walking enemy would not
+// come to rest.
 struct PredictingBroadphase final : btDbvtBroadphase {
     void setAabb(btBroadphaseProxy* p, const btVector3& min, const btVector3& max, btDispatcher* d) override {
         const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
@@ -171,7 +172,7 @@ BulletCore::BulletCore(const Project& p, Vec3 gravity) : project(p) {
     // Ragdolls thrown hard at the normal 0.02 s step pulled their joints up to 4.5 cm apart with
     // Bullet's default joint error reduction (0.2); 0.6 keeps them within 2.5 cm and still settles.
     // Contacts alone do with Bullet's ten solver iterations; a joint asks for JointIterations
-    // (PhysicsBodies::BuildJoint), which Bullet gives to every row solved together with it.
+    // (PhysicsBodies::BuildJoint), which ReservingSolver gives every row solved together with it.
     world->getSolverInfo().m_erp = 0.6f;
 }
 
