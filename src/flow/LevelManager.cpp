@@ -365,7 +365,8 @@ void LevelManager::UnSubscribe() { levelSubscriptions_.Clear(); }
 void LevelManager::OnWin() {
     // Counted here only: on entering the exit, never on the last kill, a loss or a restart; and
     // only for the level the count stands at, so replaying an earlier one neither skips a level
-    // nor takes one back.
+    // nor takes one back. The count and the level's records are saved as one write.
+    const SaveStore::Batch oneWrite(Services::Saves());
     const int n = LevelCount();
     const int count = CompletedLevelsCount();
     const bool wasNext = n > 0 && position_ == count % n;

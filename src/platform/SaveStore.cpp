@@ -311,8 +311,27 @@ bool SaveStore::Change(Values next)
         changesHeld_ = true;
         return true;
     }
+    if (batchDepth_ > 0) {
+        batchChanged_ = true;
+        return true;
+    }
     writer_.Submit(std::move(bytes));
     return true;
+}
+
+SaveStore::Batch::Batch(SaveStore* store) : store_(store)
+{
+    if (store_)
+        ++store_->batchDepth_;
+}
+
+// Every value in memory was serialised once already when it was changed, so this cannot fail.
+SaveStore::Batch::~Batch()
+{
+    if (!store_ || --store_->batchDepth_ > 0 || !store_->batchChanged_)
+        return;
+    store_->batchChanged_ = false;
+    store_->writer_.Submit(Serialise(store_->values_));
 }
 
 void SaveStore::SetAfterWrite(std::function<void(bool saved)> hook)

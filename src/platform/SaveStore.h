@@ -117,6 +117,21 @@ public:
     // Removes every key `doomed` says so of, in one write (never the version key). True.
     bool DeleteKeysWhere(const std::function<bool(std::string_view key)>& doomed);
 
+    // Changes made while a batch is open are made in memory at once and checked as always, and
+    // written together, as one write, when the outermost batch closes: a win's count and records
+    // are one write (one set of syncs; in the browser one copy to its storage) instead of one
+    // each. A null store makes a batch that does nothing.
+    class Batch {
+    public:
+        explicit Batch(SaveStore* store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SaveStore* store_;
+    };
+
     // Waits until every change so far is written; true when the last write saved it where the
     // next start reads it (or nothing was written). Tests call it before they look at the files.
     // False once a change was held back (WritesHeld).
@@ -169,6 +184,8 @@ private:
     Values values_{{VersionKey, Version}}; // the game's truth
     bool holdWrites_ = false;  // a later version's save is here: never written over
     bool changesHeld_ = false; // and a change was made since, kept in memory only
+    int batchDepth_ = 0;       // batches open (Batch)
+    bool batchChanged_ = false; // a change was made in them, not yet given to the writer
 
     MainFile main_ = MainFile::Absent;
     // What save.json holds when main_ is HoldsValues, as the store writes it: the next backup.

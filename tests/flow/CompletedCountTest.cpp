@@ -108,10 +108,10 @@ TEST_F(CompletedCount, AWinWhoseFolderSyncFailsIsReportedOnce) {
     EXPECT_EQ(LevelManager::CompletedLevelsCount(), 1);
     EXPECT_TRUE(saves->Flush());
     EXPECT_EQ(CountInFile("save.json"), 1);
-    // A win writes the count and the level's records; the writer may take them as one write or,
-    // on a slow machine, as two, each saying its sync failed. None may say the count was lost.
+    // A win writes the count and the level's records as one write: one warning that its sync
+    // failed, none that the count was lost.
     EXPECT_EQ(capture.Count(LogLevel::Error), 0);
-    EXPECT_GE(capture.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
     for (const auto& [level, line] : capture.Lines())
         EXPECT_NE(line.find("in place"), std::string::npos) << line;
 }

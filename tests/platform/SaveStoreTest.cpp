@@ -105,6 +105,47 @@ TEST_F(SaveStoreTest, EachWriteKeepsThePreviousSaveAsBackup)
 // The browser keeps its saves in IndexedDB and the store's files are a copy in memory: the
 // platform copies them over after each write, so it must hear of every write that reached the
 // files, once, after the files hold its outcome.
+// A batch's changes are in memory at once and reach the files as one write when the outermost
+// batch closes; one that changes nothing (a refused value, an absent key) writes nothing. Run on
+// the caller's thread, so each write is over before the call that makes it returns.
+TEST_F(SaveStoreTest, ABatchOfChangesIsOneWriteWhenItsOutermostBatchCloses)
+{
+    static const bool declared = SaveStore::DeclareRange("batch-ranged", 0, 10);
+    ASSERT_TRUE(declared);
+    SaveStore store(dir_, {}, SaveWriter::Mode::Inline);
+    int writes = 0;
+    store.SetAfterWrite([&](bool saved) {
+        EXPECT_TRUE(saved);
+        ++writes;
+    });
+    {
+        const SaveStore::Batch outer(&store);
+        ASSERT_TRUE(store.SetInt("count", 4));
+        {
+            const SaveStore::Batch inner(&store);
+            ASSERT_TRUE(store.SetInt("best", 1234));
+            ASSERT_TRUE(store.DeleteKey("never-there"));
+        }
+        ASSERT_TRUE(store.SetInt("grade", 3));
+        EXPECT_EQ(store.GetInt("best"), 1234) << "the game reads its changes at once";
+        EXPECT_EQ(writes, 0) << "nothing is written while a batch is open";
+        EXPECT_FALSE(ReadFile("save.json").has_value());
+    }
+    EXPECT_EQ(writes, 1);
+    SaveStore reread(dir_);
+    EXPECT_EQ(reread.GetInt("count"), 4);
+    EXPECT_EQ(reread.GetInt("best"), 1234);
+    EXPECT_EQ(reread.GetInt("grade"), 3);
+
+    {
+        const SaveStore::Batch quiet(&store);
+        EXPECT_FALSE(store.SetInt("batch-ranged", 11)); // out of its range: refused
+        EXPECT_TRUE(store.DeleteKey("never-there"));
+    }
+    EXPECT_EQ(writes, 1) << "a batch that changed nothing writes nothing";
+    const SaveStore::Batch none(nullptr); // no store: nothing to hold
+}
+
 TEST_F(SaveStoreTest, EveryWriteThatReachesTheFilesIsReportedAfterItIsThere)
 {
     static const bool declared = SaveStore::DeclareRange("after-write-ranged", 0, 10);
