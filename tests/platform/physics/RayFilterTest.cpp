@@ -254,57 +254,55 @@ TEST_F(RayFilter, EveryShapeIsHitByARayAimedAtItFromAnySide) {
     BuildRow();
     auto [ball, mover] = BuildShapesBesideTheRow(3, Vec3(0, 0, 70));
 
+    // Towards a cube's faces, edges and corners: along the axes (directions with zero parts) and
+    // the diagonals.
+    std::vector<Vec3> directions;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (x != 0 || y != 0 || z != 0) directions.push_back(glm::normalize(Vec3(x, y, z)));
+    auto side = [](Vec3 d) {
+        return "from (" + std::to_string(d.x) + ", " + std::to_string(d.y) + ", " + std::to_string(d.z) + ")";
+    };
+    auto hitsOf = [](Vec3 from, Vec3 dir, const Collider* c) {
+        std::vector<float> distances;
+        for (const RaycastHit& h : PhysicsWorld::Get().RaycastAll(from, dir, 12, ~0u, TriggerInteraction::Collide))
+            if (h.collider == c) distances.push_back(h.distance);
+        return distances;
+    };
+    const Collider* ballCollider = ball.GetComponent<Collider>();
+
     auto expectEveryShapeHit = [&](const char* stage) {
         for (const char* name : {"Wall", "Sensor", "Runner", "Bone", "Shield", "Turned", "Pill", "Ball", "Mover"}) {
             const Entity& target = Find(name);
             const Collider* collider = target.GetComponent<Collider>();
             const Vec3 at = target.GetTransform().Position();
-            for (int x = -1; x <= 1; ++x)
-                for (int y = -1; y <= 1; ++y)
-                    for (int z = -1; z <= 1; ++z) {
-                        if (x == 0 && y == 0 && z == 0) continue;
-                        const Vec3 dir = glm::normalize(Vec3(x, y, z));
-                        const RaycastHits hits =
-                            PhysicsWorld::Get().RaycastAll(at - dir * 6.0f, dir, 12, ~0u, TriggerInteraction::Collide);
-                        const RaycastHit* mine = nullptr;
-                        for (const RaycastHit& h : hits)
-                            if (h.collider == collider) mine = &h;
-                        ASSERT_NE(mine, nullptr) << stage << ": " << name << " from (" << x << ", " << y << ", " << z << ")";
-                        if (collider == ball.GetComponent<Collider>()) {
-                            EXPECT_NEAR(mine->distance, 6 - 0.45f, 2e-3f) << stage << ": from (" << x << ", " << y << ", " << z << ")";
-                        }
-                    }
+            for (const Vec3& dir : directions) {
+                const std::vector<float> hits = hitsOf(at - dir * 6.0f, dir, collider);
+                ASSERT_FALSE(hits.empty()) << stage << ": " << name << " " << side(dir);
+                if (collider == ballCollider) {
+                    EXPECT_NEAR(hits[0], 6 - 0.45f, 2e-3f) << stage << ": " << side(dir);
+                }
+            }
         }
         // Rays that pass near the edge: a box's along its faces, the ball's just inside its rim.
-        auto hitsOf = [](Vec3 from, Vec3 dir, const Collider* c) {
-            int n = 0;
-            for (const RaycastHit& h : PhysicsWorld::Get().RaycastAll(from, dir, 12, ~0u, TriggerInteraction::Collide))
-                n += h.collider == c;
-            return n;
-        };
         const Vec3 wall = Find("Wall").GetTransform().Position();
         const Collider* wallBox = Find("Wall").GetComponent<Collider>();
         for (int axis = 0; axis < 3; ++axis)
-            for (const float side : {-1.0f, 1.0f})
+            for (const float way : {-1.0f, 1.0f})
                 for (const Vec3 edge : {Vec3(0.24f, 0.24f, 0.24f), Vec3(-0.24f, 0.24f, -0.24f), Vec3(0.24f, -0.24f, 0.24f)}) {
                     Vec3 dir(0), from = wall + edge;
-                    dir[axis] = side;
-                    from[axis] = wall[axis] - side * 6;
-                    EXPECT_EQ(hitsOf(from, dir, wallBox), 1) << stage << ": the wall along axis " << axis << " side " << side;
+                    dir[axis] = way;
+                    from[axis] = wall[axis] - way * 6;
+                    EXPECT_EQ(hitsOf(from, dir, wallBox).size(), 1u) << stage << ": the wall along axis " << axis << " way " << way;
                 }
         const Vec3 centre = ball.GetTransform().Position();
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y)
-                for (int z = -1; z <= 1; ++z) {
-                    if (x == 0 && y == 0 && z == 0) continue;
-                    const Vec3 dir = glm::normalize(Vec3(x, y, z));
-                    const Vec3 across = glm::normalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0)));
-                    for (const float turn : {1.0f, -1.0f}) {
-                        const Vec3 from = centre - dir * 6.0f + across * (turn * 0.97f * 0.45f);
-                        EXPECT_EQ(hitsOf(from, dir, ball.GetComponent<Collider>()), 1)
-                            << stage << ": the ball's rim from (" << x << ", " << y << ", " << z << ")";
-                    }
-                }
+        for (const Vec3& dir : directions) {
+            const Vec3 across = glm::normalize(glm::cross(dir, std::abs(dir.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0)));
+            for (const float turn : {1.0f, -1.0f})
+                EXPECT_EQ(hitsOf(centre - dir * 6.0f + across * (turn * 0.97f * 0.45f), dir, ballCollider).size(), 1u)
+                    << stage << ": the ball's rim " << side(dir);
+        }
     };
     expectEveryShapeHit("as built");
     mover.GetComponent<RigidBody>()->SetVelocity({-40, 0, -30});
