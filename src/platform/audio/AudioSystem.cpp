@@ -654,22 +654,22 @@ void AudioSystem::AfterUpdates(float /*frameTime*/, float realFrameTime) {
     EaseDuck(realFrameTime, false);
     ApplyListener();
     ReleaseEnded();
-    if (output_ == Output::Loopback) {
-        // In step with the engine's real time, whatever the frame's length: a run on the
-        // headless clock always renders the same number of samples, and the samples of the
-        // pauses before come on top, whole, so the world's frames keep their sample boundaries.
-        const double realTime = Time::RealTimeSinceStartup();
-        const auto due = static_cast<uint64_t>(std::max(0.0, std::floor(realTime * SampleRate + 1e-6))) + pausedFrames_;
-        if (due > rendered_) RenderFrames(due - rendered_);
-    } else if (pending_ > 0) {
-        StartDue(static_cast<uint64_t>(std::llround(Now() * SampleRate)));
-    }
+    // In step with the engine's real time, whatever the frame's length: a run on the headless
+    // clock always renders the same number of samples, and the samples of the pauses before come
+    // on top, whole, so the world's frames keep their sample boundaries.
+    const double realTime = Time::RealTimeSinceStartup();
+    CatchUp(static_cast<uint64_t>(std::max(0.0, std::floor(realTime * SampleRate + 1e-6))) + pausedFrames_);
     updateSeconds_ += Since(start) - (mixSeconds_ - mixBefore);
 }
 
-} // namespace sb
-
-namespace sb {
+// The loopback renders up to the sample the frame ends on; a device starts the sounds now due.
+void AudioSystem::CatchUp(uint64_t loopbackDue) {
+    if (output_ == Output::Loopback) {
+        if (loopbackDue > rendered_) RenderFrames(loopbackDue - rendered_);
+    } else if (pending_ > 0) {
+        StartDue(static_cast<uint64_t>(std::llround(Now() * SampleRate)));
+    }
+}
 
 // A paused frame: the world's sounds hold (FollowPause), the music ducks, and the UI's sounds are
 // mixed on the UI's time, so the pause screen's clicks are heard when pressed.
@@ -683,12 +683,7 @@ void AudioSystem::WhilePaused(float uiFrameTime) {
     pauseSeconds_ += uiFrameTime;
     EaseDuck(uiFrameTime, true);
     ReleaseEnded();
-    if (output_ == Output::Loopback) {
-        const auto due = pauseStartFrame_ + static_cast<uint64_t>(std::floor(pauseSeconds_ * SampleRate + 1e-6));
-        if (due > rendered_) RenderFrames(due - rendered_);
-    } else if (pending_ > 0) {
-        StartDue(static_cast<uint64_t>(std::llround(Now() * SampleRate)));
-    }
+    CatchUp(pauseStartFrame_ + static_cast<uint64_t>(std::floor(pauseSeconds_ * SampleRate + 1e-6)));
     updateSeconds_ += Since(start) - (mixSeconds_ - mixBefore);
 }
 

@@ -156,6 +156,7 @@ private:
     void ApplyFocus();
     void StartDue(uint64_t untilFrame);
     void RenderFrames(uint64_t frames);
+    void CatchUp(uint64_t loopbackDue);
 
     Output output_;
     std::string problem_;
