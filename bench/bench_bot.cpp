@@ -130,7 +130,7 @@ struct Figures {
     std::vector<double> frameTimes;
     SlowFrames slowest;
     double worstOfKind[4] = {};
-    double winWorst = 0, changeWorst = 0, battleWorst = 0, startupWorst = 0;
+    double winWorst = 0, battleWorst = 0;
     double cpuWorst = 0; // the most time on the CPU any frame took
     long cpuWorstFrame = -1;
     uint64_t battleFrames = 0, battleAllocs = 0, battleBotAllocs = 0, battleAllocFrames = 0;
@@ -147,7 +147,6 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     const long levels = askedLevels ? askedLevels : askedFrames ? 0 : state.range(0);
     const long frameLimit = askedFrames ? askedFrames : levels * FramesPerLevel;
     Figures fig;
-    fig.frameTimes.reserve(static_cast<size_t>(frameLimit));
     double wall = 0;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
@@ -220,7 +219,6 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                     TraceAllocations(false);
                     ForgetAllocationTraces(battleTraces);
                 }
-                if (phase == Phase::StartUp) fig.startupWorst = std::max(fig.startupWorst, us);
                 if (LevelManager::CompletedLevelsCount() != wonBefore) fig.winWorst = std::max(fig.winWorst, us);
                 if (ended) {
                     if (endWon)
@@ -230,7 +228,6 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
                     phase = Phase::Change;
                     changeStart = BothHeaps() - stepAllocs;
                 }
-                if (phase == Phase::Change) fig.changeWorst = std::max(fig.changeWorst, us);
                 {
                     // A battle's last frame belongs to the change it starts, as above.
                     FrameKind kind = framePhase == Phase::StartUp ? FrameKind::StartUp
@@ -279,10 +276,10 @@ void BM_BotPlaysEveryLevel(benchmark::State& state) {
     state.counters["frame_worst_us"] = times.back();
     state.counters["frame_worst_cpu_us"] = fig.cpuWorst;
     state.counters["plan_frame_worst_us"] = fig.worstOfKind[static_cast<int>(FrameKind::BotPlan)];
-    state.counters["startup_frame_worst_us"] = fig.startupWorst;
+    state.counters["startup_frame_worst_us"] = fig.worstOfKind[static_cast<int>(FrameKind::StartUp)];
     state.counters["battle_frame_worst_us"] = fig.battleWorst;
     state.counters["win_frame_worst_us"] = fig.winWorst;
-    state.counters["change_frame_worst_us"] = fig.changeWorst;
+    state.counters["change_frame_worst_us"] = fig.worstOfKind[static_cast<int>(FrameKind::LevelChange)];
     state.counters["battle_frames"] = static_cast<double>(fig.battleFrames);
     state.counters["battle_allocs"] = static_cast<double>(fig.battleAllocs);
     state.counters["battle_alloc_frames"] = static_cast<double>(fig.battleAllocFrames);

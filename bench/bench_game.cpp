@@ -81,14 +81,13 @@ void BM_PausedFrame(benchmark::State& state) {
         state.SkipWithError("Escape did not pause");
         return;
     }
-    float angle = 0;
-    Pointer::Press(ScreenMiddle);
+    CirclingFinger finger;
+    finger.Press();
     for (int i = 0; i < 60; ++i) battle.Frames(1);
     AllocationScope allocations;
     int64_t frames = 0;
     for (auto _ : state) {
-        angle += 0.05f;
-        Pointer::Move(ScreenMiddle + 150.0f * Vec2(std::cos(angle), std::sin(angle)));
+        finger.Move();
         battle.engine->Step(Frame);
         ++frames;
     }

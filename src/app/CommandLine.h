@@ -32,7 +32,6 @@ struct CommandLine {
     // seed each, and reports how each went (--validate DIR --play, or --playtest DIR).
     bool play = false;
     std::optional<int> attempts;
-    static constexpr int DefaultAttempts = 5;
     static constexpr int MaxAttempts = 100;
 
     // Parses argv; on a mistake returns nullopt and sets `error` to one line for the user.

@@ -78,7 +78,7 @@ void LoadStartScenes(Engine& engine, const CommandLine& options) {
 int RunGame(const CommandLine& options) {
     if (!options.validate.empty() && options.play) {
         PlaytestSettings settings;
-        settings.attempts = options.attempts.value_or(CommandLine::DefaultAttempts);
+        if (options.attempts) settings.attempts = *options.attempts;
         return PlaytestLevelPack(options.validate, std::cout, settings);
     }
     if (!options.validate.empty()) return ValidateAssets(options.validate, std::cout);

@@ -86,7 +86,7 @@ TEST_F(Playtest, TheCommandLinePlaysThePackAsOftenAsAsked) {
     const std::string pack = dir.string();
     const Row rows[] = {
         {{"--validate", pack, "--play", "--attempts", "2"}, 2},
-        {{"--validate", "--play", pack}, CommandLine::DefaultAttempts},
+        {{"--validate", "--play", pack}, PlaytestSettings{}.attempts},
         {{"--playtest", pack, "--attempts", "1"}, 1},
     };
     for (const Row& r : rows) {

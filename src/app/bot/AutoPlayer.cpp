@@ -485,10 +485,7 @@ std::optional<AutoPlayer::Move> AutoPlayer::Plan(Vec2 from) {
         const Move full = Search(from, portal);
         exhaustive_ = false;
         ++plansChecked_;
-        const bool same = full.direction == best.direction && full.strength == best.strength &&
-                          full.score == best.score && full.attack == best.attack && full.sure == best.sure &&
-                          full.clearance == best.clearance;
-        if (!same) ++boundMismatches_;
+        if (!(full == best)) ++boundMismatches_;
     }
     if (best.score <= -1e29f) return std::nullopt;
     return best;
@@ -716,7 +713,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
                 const int e = swords_[b].enemy;
                 if (!stepped[b] || i > lastStep[b] || blades[b].struck || (e >= 0 && e < 32 && (struck & (1u << e))))
                     continue;
-                swords_[b].Step(blades[b], player, s.time - bladeTime, s.time, true, BladeMargin);
+                swords_[b].Step(blades[b], player, s.time - bladeTime, s.time, BladeMargin);
                 if (blades[b].struck) bladeAt[b] = i; // a tie goes to the blade
             }
             bladeTime = s.time;
@@ -742,7 +739,7 @@ void AutoPlayer::Evaluate(Vec2 from, Vec2 direction, float strength, int target,
         const Vec3 stand(last.position.x, feetY_, last.position.y);
         float t = last.time;
         for (float after = 0.05f; after <= StandAfterDash && !blades[b].struck; after += 0.05f) {
-            swords_[b].Step(blades[b], stand, last.time + after - t, last.time + after, true, BladeMargin);
+            swords_[b].Step(blades[b], stand, last.time + after - t, last.time + after, BladeMargin);
             t = last.time + after;
         }
         if (blades[b].struck) blow = SwordModel::Blow::AtTheStand;

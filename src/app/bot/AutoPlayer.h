@@ -73,6 +73,7 @@ public:
         bool sure = false;   // and nothing answers it: the search for a way round can stop
         float clearance = 0; // metres left between the dash and the nearest danger (capped)
         float score = -1e30f;
+        bool operator==(const Move&) const = default;
     };
 
 private:

@@ -46,7 +46,7 @@ void SwordModel::Walk(State& state, float dt) const {
     }
 }
 
-void SwordModel::Step(State& state, Vec3 player, float dt, float t, bool mayStrike, float margin) const {
+void SwordModel::Step(State& state, Vec3 player, float dt, float t, float margin) const {
     if (state.struck) return;
     Walk(state, dt);
     const Vec3 offset = player - state.eye;
@@ -55,7 +55,7 @@ void SwordModel::Step(State& state, Vec3 player, float dt, float t, bool mayStri
     if (!view.seen) return;
     // The swing's end is counted in the same frames' time: re-armed by the frame that reaches it.
     const bool attacks = view.attacks || (margin > 0 && math::Magnitude(offset) <= sight.attackRange + margin);
-    if (mayStrike && attacks && armedIn <= t) {
+    if (attacks && armedIn <= t) {
         state.struck = true;
         return;
     }

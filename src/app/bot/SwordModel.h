@@ -3,7 +3,6 @@
 #include "app/bot/EnemyEye.h"
 
 #include <optional>
-#include <span>
 
 namespace sb {
 
@@ -38,19 +37,13 @@ struct SwordModel : EnemyEye {
     State Start() const { return {eye, rotation, velocity, accumulator, walking}; }
     // One frame of `dt` game seconds that ends `t` seconds from now, with the player at `player`
     // (its transform's position, as the enemy reads it). Once it has struck the state stays.
-    // Without `mayStrike` the frame only turns and walks. With a `margin` the blade counts as
-    // striking that much beyond its attack range: the bot's caution, not the game's rule.
-    void Step(State& state, Vec3 player, float dt, float t, bool mayStrike = true, float margin = 0) const;
+    // With a `margin` the blade counts as striking that much beyond its attack range: the bot's
+    // caution, not the game's rule.
+    void Step(State& state, Vec3 player, float dt, float t, float margin = 0) const;
     // Whether it may come within `reach` of the player standing at `player` by `t`: a bound, the
     // walk counted at full speed from now, one physics step more for the time the engine carries.
     bool MayComeWithin(Vec3 player, float t, float reach) const {
         return math::Magnitude(player - eye) <= reach + speed * (t + physicsStep);
-    }
-    // Whether it may strike the player standing at `player` by `t`, with the blade counted
-    // `margin` beyond its attack range: armed by then and near enough. Where it is false no step
-    // strikes.
-    bool MayStrikeAt(Vec3 player, float t, float margin = 0) const {
-        return armedIn <= t && MayComeWithin(player, t, sight.attackRange + margin);
     }
     // The worst a blade does to a dash the bot foresees.
     enum class Blow { None, AtTheStand, OnTheWay };
