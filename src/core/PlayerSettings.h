@@ -5,7 +5,6 @@
 namespace sb {
 
 class AudioSystem;
-class SaveStore;
 
 // The player's settings, as the settings screen offers them.
 enum class Setting {

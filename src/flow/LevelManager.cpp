@@ -409,8 +409,6 @@ ResultScreenData LevelManager::Summary(bool isWin) const {
     return result;
 }
 
-void LevelManager::EndBattle(bool isWin) { EndBattleWith(Summary(isWin)); }
-
 void LevelManager::EndBattleWith(const ResultScreenData& result) {
     battleOn_ = false;
     lastWon_ = result.IsWin;

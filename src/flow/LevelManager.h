@@ -80,7 +80,6 @@ public:
     // A level is in play: from its creation (the game screen shown) to the end of its battle, a
     // restart or leaving it. What the pause is allowed in.
     bool InPlay() const { return inPlay_; }
-    void EndBattle(bool isWin);
     void CleanLevel();
     void Subscribe();
     void UnSubscribe();

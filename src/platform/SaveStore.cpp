@@ -8,10 +8,7 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>

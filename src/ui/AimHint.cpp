@@ -7,6 +7,7 @@
 #include "platform/Transform.h"
 #include "platform/TypeRegistry.h"
 #include "platform/input/Screen.h"
+#include "platform/tween/Ease.h"
 #include "platform/ui/WorldView.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ namespace {
 // the full pull a moment and fades as it lets go.
 constexpr float kPressEnd = 0.15f, kPullEnd = 0.6f, kHoldEnd = 0.8f;
 
-float EaseOut(float t) { return 1 - (1 - t) * (1 - t); }
 } // namespace
 
 void AimHint::Reflect(Fields& f) {
@@ -90,7 +90,7 @@ void AimHint::Place() {
     if (phase_ < kPressEnd) {
         alpha = phase_ / kPressEnd;
     } else if (phase_ < kPullEnd) {
-        travelled = EaseOut((phase_ - kPressEnd) / (kPullEnd - kPressEnd));
+        travelled = EaseValue(Ease::OutQuad, (phase_ - kPressEnd) / (kPullEnd - kPressEnd));
     } else {
         travelled = 1;
         if (phase_ >= kHoldEnd) alpha = 1 - (phase_ - kHoldEnd) / (1 - kHoldEnd);

@@ -229,7 +229,7 @@ void AudioSystem::Configure(const AudioSettings* settings) {
         alSourcef(v.source, AL_ROLLOFF_FACTOR, s.rolloffFactor);
         if (v.busy) ApplyGain(v);
     }
-    alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
+    ApplyListenerGain();
     ApplyMusic();
 }
 
@@ -379,11 +379,14 @@ void AudioSystem::EaseDuck(float seconds, bool in) {
     ApplyMusic();
 }
 
+// Muted, or without the focus, nothing is heard; else the master volume.
+void AudioSystem::ApplyListenerGain() { alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_); }
+
 void AudioSystem::ApplyFocus() {
     const bool unfocused = !Keyboard::HasFocus();
     if (unfocused == unfocused_) return;
     unfocused_ = unfocused;
-    alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
+    ApplyListenerGain();
 }
 
 AudioVoice AudioSystem::Play(const SoundClip& clip, const PlayOptions& options) {
@@ -533,12 +536,12 @@ void AudioSystem::SetVolume(AudioGroup group, float volume) {
 
 void AudioSystem::SetMasterVolume(float volume) {
     master_ = std::clamp(volume, 0.0f, 1.0f);
-    if (context_) alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
+    if (context_) ApplyListenerGain();
 }
 
 void AudioSystem::SetMuted(bool muted) {
     muted_ = muted;
-    if (context_) alListenerf(AL_GAIN, muted_ || unfocused_ ? 0.0f : master_);
+    if (context_) ApplyListenerGain();
 }
 
 void AudioSystem::AddTap(AudioTap& tap) {

@@ -154,6 +154,7 @@ private:
     void EaseDuck(float seconds, bool in);
     void ReleaseEnded();
     void ApplyFocus();
+    void ApplyListenerGain();
     void StartDue(uint64_t untilFrame);
     void RenderFrames(uint64_t frames);
     void CatchUp(uint64_t loopbackDue);
