@@ -1,8 +1,12 @@
 #!/usr/bin/python3
-"""The built-in bot wins levels 1 to 3 in the browser: ?autoplay, and the console shows the
-bot's lines "level 0 won ...", "level 1 won ...", "level 2 won ..." in that order, the same text
-the desktop's --autoplay prints (levels counted from 0). A lost level or a page error fails at
-once; the limits are against a hung page only (SwiftShader draws in software)."""
+"""The built-in bot wins levels 1 to 3 in the browser: ?autoplay&headless, and the console shows
+the bot's lines "level 0 won ...", "level 1 won ...", "level 2 won ..." in that order, the same text
+the desktop's --autoplay prints (levels counted from 0). On the fixed frame clock the page plays
+as the desktop's headless bot, which wins these levels every time; on the page's real clock a
+loaded machine's uneven frames changed what the bot foresaw and lost it level 1 now and then,
+and this test is about the game in the browser, not the bot's luck with the clock (the real
+clock's frames are web.frame_time's). A lost level or a page error fails at once; the limits are
+against a hung page only (SwiftShader draws in software)."""
 
 import re
 
@@ -33,7 +37,7 @@ def wait_levels(browser, count, first=0):
 def main():
     args = wt.arguments(__doc__)
     with cdp.Browser(args.page_dir) as browser:
-        wt.open_game(browser, "autoplay")
+        wt.open_game(browser, "autoplay&headless")
         wait_levels(browser, LEVELS)
 
 
